@@ -1,0 +1,139 @@
+#include "statement/profile_file.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "statement/profile_encoding.h"
+#include "statement/profile_syntax.h"
+
+namespace veldrano {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The raw bytes of the file at `path`; empty when it is missing, a directory or unreadable.
+std::string ReadFileBytes(const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    return {};
+  }
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
+    return {};
+  }
+  std::string bytes;
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  char chunk[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+    bytes.append(chunk, got);
+  }
+  if (std::ferror(file.get())) {
+    return {};
+  }
+  return bytes;
+}
+
+// An asked-for name is a C string on the platform: it ends at its first NUL, then is trimmed.
+std::string_view AskedName(std::string_view name) {
+  return TrimProfileBlanks(CutAtNul(name));
+}
+
+char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+ProfileFile::ProfileFile(std::string bytes) : text_(std::move(bytes)) {
+  DecodeProfileBytes(&text_);
+}
+
+ProfileFile ProfileFile::Load(const std::string& path) {
+  return ProfileFile(ReadFileBytes(path));
+}
+
+std::size_t ProfileFile::NameHash::operator()(std::string_view name) const {
+  std::size_t hash = 14695981039346656037ULL;
+  for (char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ULL;
+  }
+  return hash;
+}
+
+bool ProfileFile::NameEqual::operator()(std::string_view a, std::string_view b) const {
+  return ProfileNamesEqual(a, b);
+}
+
+void ProfileFile::IndexSection(std::string_view section) const {
+  keys_.clear();
+  indexedSection_.assign(section);
+  indexed_ = true;
+
+  // The lines before the first header form the section with the empty name; it always comes
+  // first, so a "[]" header can never be the first section of its name.
+  bool inSection = section.empty();
+  ProfileLineReader reader(text_);
+  ProfileLine line;
+  while (reader.Next(&line)) {
+    if (line.kind == ProfileLineKind::kSection) {
+      if (inSection) {
+        return;  // only the first section of the name is searched
+      }
+      inSection = ProfileNamesEqual(line.name, section);
+      continue;
+    }
+    if (inSection) {
+      // try_emplace keeps the first line of a key; a line without '=' hides later ones.
+      keys_.try_emplace(line.name, Entry{line.value, line.kind == ProfileLineKind::kKey});
+    }
+  }
+}
+
+bool ProfileFile::Find(std::string_view section, std::string_view key,
+                       std::string_view* value) const {
+  section = AskedName(section);
+  key = AskedName(key);
+  if (!indexed_ || !ProfileNamesEqual(section, indexedSection_)) {
+    IndexSection(section);
+  }
+  const auto found = keys_.find(key);
+  if (found == keys_.end() || !found->second.hasValue) {
+    return false;
+  }
+  *value = found->second.value;
+  return true;
+}
+
+std::size_t ProfileFile::GetString(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue, char* buffer, std::size_t size) {
+  return GetPrivateProfileString(section, key, defaultValue, buffer, size, *this);
+}
+
+std::size_t GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, char* buffer, std::size_t size,
+                                    const ProfileFile& file) {
+  if (size == 0) {
+    return 0;
+  }
+  std::string_view value;
+  if (!file.Find(section, key, &value)) {
+    value = StripQuotePair(TrimTrailingProfileBlanks(CutAtNul(defaultValue)));
+  }
+  // Cut to size - 1 bytes, quoted or not, so that a count of size - 1 always means "may be cut".
+  const std::size_t count = value.size() < size ? value.size() : size - 1;
+  if (count > 0) {
+    std::memcpy(buffer, value.data(), count);
+  }
+  buffer[count] = '\0';
+  return count;
+}
+
+}  // namespace veldrano

@@ -1,0 +1,86 @@
+// A statement file held in memory, and the look-up of one key in it (this project's own
+// replacement for the platform's GetPrivateProfileStringA).
+//
+// The file is read once; its text (after byte-order-mark handling, see profile_encoding.h) is
+// kept once, and look-ups return views into it. The first look-up of a section scans the text
+// for the first section of that name and indexes that section's keys; later look-ups in the same
+// section are served from the index. So assembling a statement costs one pass over the file plus
+// work proportional to the section, however many keys are asked for.
+//
+// Look-up rules, beyond the line syntax of profile_syntax.h:
+//   - The section and key asked for end at their first NUL and are trimmed of blanks.
+//   - Names match regardless of the case of ASCII letters.
+//   - Lines before the first header form a section with the empty name. Only the first section
+//     of a name is searched, so a later section of the same name (or a "[]" header) is never
+//     reached.
+//   - Within the section the first line of a key wins; a line without '=' gives the default and
+//     hides later lines of its key.
+//   - A missing file, a directory or an unreadable file reads as empty: every look-up gives the
+//     default.
+// The default loses its trailing blanks and a quote pair around it, and is cut at its first NUL.
+//
+// A ProfileFile is neither copied nor moved (its index points into its own text). Not for use
+// from several threads at once: the index is filled during look-ups.
+#ifndef VELDRANO_STATEMENT_PROFILE_FILE_H_
+#define VELDRANO_STATEMENT_PROFILE_FILE_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "statement/profile_source.h"
+
+namespace veldrano {
+
+class ProfileFile final : public ProfileSource {
+ public:
+  // A file that reads as empty.
+  ProfileFile() = default;
+  // Takes the raw bytes of a file.
+  explicit ProfileFile(std::string bytes);
+
+  ProfileFile(const ProfileFile&) = delete;
+  ProfileFile& operator=(const ProfileFile&) = delete;
+
+  // Reads the file at `path`; see above for missing files and directories.
+  static ProfileFile Load(const std::string& path);
+
+  // Sets *value to the value of `key` in `section` and returns true; returns false when the
+  // section or key is missing or the key has no value.
+  bool Find(std::string_view section, std::string_view key, std::string_view* value) const;
+
+  std::size_t GetString(std::string_view section, std::string_view key,
+                        std::string_view defaultValue, char* buffer, std::size_t size) override;
+
+ private:
+  struct NameHash {
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct NameEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  struct Entry {
+    std::string_view value;
+    bool hasValue = false;
+  };
+
+  void IndexSection(std::string_view section) const;
+
+  std::string text_;
+  // The keys of the section last asked for; filled on demand.
+  mutable bool indexed_ = false;
+  mutable std::string indexedSection_;
+  mutable std::unordered_map<std::string_view, Entry, NameHash, NameEqual> keys_;
+};
+
+// Looks up `key` in `section` of `file` with the contract of ProfileSource::GetString; the
+// arguments are in the platform reader's order.
+// REQUIRES: `buffer` has room for `size` bytes.
+std::size_t GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, char* buffer, std::size_t size,
+                                    const ProfileFile& file);
+
+}  // namespace veldrano
+
+#endif  // VELDRANO_STATEMENT_PROFILE_FILE_H_
