@@ -1,0 +1,50 @@
+// Reads the statement's SQL lines from the statement file and joins them into one text.
+//
+// The statement file is "./VELDRANO." + dbSystem + ".INI" in the working directory (dbSystem
+// exactly as given). Its section `sectionName` holds the lines under the keys SQL001, SQL002, ...
+// up to SQL999; the statement ends at the first missing or empty key, and after SQL999.
+//
+// Reading goes through a line buffer that starts at 81 bytes: a key whose value fills the
+// buffer up to its threshold (80) may have been cut, so the threshold triples (80, 240, 720, ...),
+// the buffer grows to threshold + 1 and the same key is read again. The buffer never shrinks and
+// the threshold is never reset, so later keys are judged against the grown threshold; a value
+// exactly as long as the threshold is read once more and then appended whole.
+//
+// The text holds one blank before every line, and the final empty read is appended too:
+// " L1 L2 ... Ln ". A file without lines gives exactly " ".
+#ifndef VELDRANO_STATEMENT_STATEMENT_READER_H_
+#define VELDRANO_STATEMENT_STATEMENT_READER_H_
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "statement/profile_source.h"
+
+namespace veldrano {
+
+// The statement file's name: "./VELDRANO." + dbSystem + ".INI".
+std::string StatementFileName(std::string_view dbSystem);
+
+// Replaces *statementText by the statement read from the statement file of `dbSystem`.
+// Returns 0 when a statement was read; 3 when the first key gave no text (missing file, section
+// or SQL001, or SQL001 empty), leaving *statementText as " ".
+// When debugMode is set, writes "\nStr GetIniValues\n" to `console` at the start and
+// "  >>>>> SQL-Statement <<<<<\n" before returning 0; the statement itself is never written.
+// REQUIRES: statementText != nullptr; console != nullptr when debugMode.
+int GetIniValues(const std::string& sectionName, const std::string& dbSystem, bool debugMode,
+                 std::FILE* console, std::string* statementText);
+
+// As above, reading the keys from `source` instead of the statement file.
+// REQUIRES: source != nullptr, statementText != nullptr; console != nullptr when debugMode.
+int GetIniValues(const std::string& sectionName, ProfileSource* source, bool debugMode,
+                 std::FILE* console, std::string* statementText);
+
+// Appends one blank and `line` to *statementText. Returns 1 (running out of memory ends the
+// process through the driver's new-handler, so there is no failure result in practice).
+// REQUIRES: statementText != nullptr.
+int AppendStatementLine(std::string* statementText, std::string_view line);
+
+}  // namespace veldrano
+
+#endif  // VELDRANO_STATEMENT_STATEMENT_READER_H_
