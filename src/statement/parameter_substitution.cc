@@ -1,0 +1,71 @@
+#include "statement/parameter_substitution.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+
+#include "statement/sql_context.h"
+
+namespace veldrano {
+namespace {
+
+constexpr std::size_t kLastPosition = 99;
+constexpr std::size_t kPlaceholderLength = 7;
+
+std::string DoubleBackticks(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (char c : value) {
+    out.push_back(c);
+    if (c == '`') {
+      out.push_back('`');
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void SubstituteParameters(const ParameterList& parameters, const SqlQuoting& quoting,
+                          std::string* statementText) {
+  const std::size_t last = parameters.size() < kLastPosition ? parameters.size() : kLastPosition;
+  const bool backslashEscapes = quoting.BackslashEscapes();
+  for (std::size_t k = 1; k <= last; ++k) {
+    char placeholder[kPlaceholderLength + 1];
+    std::snprintf(placeholder, sizeof placeholder, "$parm%02zu", k);
+    std::string& text = *statementText;
+    const std::size_t found = text.find(placeholder, 0, kPlaceholderLength);
+    if (found == std::string::npos) {
+      continue;
+    }
+    const std::string& value = parameters[k - 1];
+    const SqlPosition where = SqlContextAt(text, found, backslashEscapes);
+    std::size_t begin = found;
+    std::string written;
+    switch (where.context) {
+      case SqlContext::kSingleQuoted:
+      case SqlContext::kDoubleQuoted:
+        written = quoting.EscapeStringLiteral(
+            value, where.context == SqlContext::kSingleQuoted ? '\'' : '"');
+        if (where.escaped) {
+          --begin;  // drop the backslash before '$'
+        }
+        break;
+      case SqlContext::kBacktickQuoted:
+        written = DoubleBackticks(value);
+        break;
+      case SqlContext::kCode:
+      case SqlContext::kComment:
+        written = value;
+        break;
+    }
+    std::string replaced;
+    replaced.reserve(text.size() - (found + kPlaceholderLength - begin) + written.size());
+    replaced.append(text, 0, begin);
+    replaced.append(written);
+    replaced.append(text, found + kPlaceholderLength);
+    text.swap(replaced);
+  }
+}
+
+}  // namespace veldrano

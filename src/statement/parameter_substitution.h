@@ -1,0 +1,36 @@
+// Puts the command-line parameters into the placeholders of the statement text.
+//
+// Parameter k (1 to 99) replaces the first occurrence of the placeholder "$parm" + k as two
+// digits ("$parm01" ... "$parm99", seven bytes, matched byte for byte, case-sensitive, with
+// nothing required around it). Positions are handled in ascending order, each search running
+// over the text as the earlier replacements left it, so a value holding a later placeholder can
+// receive that later value. Further occurrences of a placeholder stay as they are; a placeholder
+// without a parameter stays; a parameter without a placeholder, and every parameter from
+// position 100 on, has no effect.
+//
+// How the value is written depends on where the occurrence lies in the current text
+// (sql_context.h):
+//   - inside a '...' or "..." string literal: escaped through `quoting`, so the value stays one
+//     literal whatever quotes or backslashes it holds. If the placeholder's '$' is itself escaped
+//     by a backslash (\$ reads as $), that redundant backslash is replaced along with it, so it
+//     cannot join the escaped value;
+//   - inside a `...` identifier: each backtick doubled;
+//   - anywhere else, comments included: verbatim, so numbers, lists and SQL fragments that
+//     callers pass on purpose keep working.
+#ifndef VELDRANO_STATEMENT_PARAMETER_SUBSTITUTION_H_
+#define VELDRANO_STATEMENT_PARAMETER_SUBSTITUTION_H_
+
+#include <string>
+
+#include "driver/parameter_list.h"
+#include "statement/sql_quoting.h"
+
+namespace veldrano {
+
+// REQUIRES: statementText != nullptr.
+void SubstituteParameters(const ParameterList& parameters, const SqlQuoting& quoting,
+                          std::string* statementText);
+
+}  // namespace veldrano
+
+#endif  // VELDRANO_STATEMENT_PARAMETER_SUBSTITUTION_H_

@@ -1,0 +1,113 @@
+#include "statement/sql_context.h"
+
+namespace veldrano {
+namespace {
+
+// The server accepts "--" as a comment only before a blank or control byte.
+bool StartsDashComment(std::string_view text, std::size_t i) {
+  if (i + 2 >= text.size() || text[i] != '-' || text[i + 1] != '-') {
+    return false;
+  }
+  const auto next = static_cast<unsigned char>(text[i + 2]);
+  return next <= 0x20 || next == 0x7F;
+}
+
+bool StartsWith(std::string_view text, std::size_t i, std::string_view prefix) {
+  return text.substr(i, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes) {
+  enum class State { kCode, kQuoted, kBacktick, kLineComment, kBlockComment };
+  State state = State::kCode;
+  char quote = '\0';
+  bool inExecutableComment = false;
+  std::size_t i = 0;
+  // Each step consumes bytes [i, next); when pos lies among them, the state the step belongs to
+  // answers the question.
+  auto answer = [&](State at) -> SqlPosition {
+    switch (at) {
+      case State::kQuoted:
+        return {quote == '\'' ? SqlContext::kSingleQuoted : SqlContext::kDoubleQuoted, false};
+      case State::kBacktick:
+        return {SqlContext::kBacktickQuoted, false};
+      case State::kLineComment:
+      case State::kBlockComment:
+        return {SqlContext::kComment, false};
+      case State::kCode:
+        break;
+    }
+    return {SqlContext::kCode, false};
+  };
+  while (i <= pos) {
+    const char c = text[i];
+    std::size_t next = i + 1;
+    State owner = state;  // the construct the consumed bytes belong to
+    switch (state) {
+      case State::kCode:
+        if (c == '\'' || c == '"') {
+          state = owner = State::kQuoted;
+          quote = c;
+        } else if (c == '`') {
+          state = owner = State::kBacktick;
+        } else if (c == '#' || StartsDashComment(text, i)) {
+          state = owner = State::kLineComment;
+        } else if (StartsWith(text, i, "/*!")) {
+          inExecutableComment = true;
+          next = i + 3;
+        } else if (StartsWith(text, i, "/*M!")) {
+          inExecutableComment = true;
+          next = i + 4;
+        } else if (StartsWith(text, i, "/*")) {
+          state = owner = State::kBlockComment;
+          next = i + 2;
+        } else if (inExecutableComment && StartsWith(text, i, "*/")) {
+          inExecutableComment = false;
+          next = i + 2;
+        }
+        break;
+      case State::kQuoted:
+        if (c == '\\' && backslashEscapes && i + 1 < text.size()) {
+          if (pos == i + 1) {
+            return {answer(State::kQuoted).context, true};
+          }
+          next = i + 2;
+        } else if (c == quote) {
+          if (i + 1 < text.size() && text[i + 1] == quote) {
+            next = i + 2;
+          } else {
+            state = State::kCode;
+          }
+        }
+        break;
+      case State::kBacktick:
+        if (c == '`') {
+          if (i + 1 < text.size() && text[i + 1] == '`') {
+            next = i + 2;
+          } else {
+            state = State::kCode;
+          }
+        }
+        break;
+      case State::kLineComment:
+        if (c == '\n') {
+          state = State::kCode;
+        }
+        break;
+      case State::kBlockComment:
+        if (StartsWith(text, i, "*/")) {
+          state = State::kCode;
+          next = i + 2;
+        }
+        break;
+    }
+    if (pos < next) {
+      return answer(owner);
+    }
+    i = next;
+  }
+  return answer(state);
+}
+
+}  // namespace veldrano

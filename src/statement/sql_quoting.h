@@ -1,0 +1,27 @@
+// How values are made safe inside quoted parts of a statement; implemented over the database
+// connection by the run sequence, and by tests with their own rules.
+#ifndef VELDRANO_STATEMENT_SQL_QUOTING_H_
+#define VELDRANO_STATEMENT_SQL_QUOTING_H_
+
+#include <string>
+#include <string_view>
+
+namespace veldrano {
+
+class SqlQuoting {
+ public:
+  virtual ~SqlQuoting() = default;
+
+  // Returns `value` escaped so that, written between two `quote` characters (' or "), the
+  // server reads it back as exactly `value`, in the connection's character set and SQL mode.
+  // Under NO_BACKSLASH_ESCAPES that means doubling `quote` itself, whichever quote it is.
+  virtual std::string EscapeStringLiteral(std::string_view value, char quote) const = 0;
+
+  // False when the server reads a backslash in a string literal as an ordinary character
+  // (SQL mode NO_BACKSLASH_ESCAPES); true otherwise.
+  virtual bool BackslashEscapes() const = 0;
+};
+
+}  // namespace veldrano
+
+#endif  // VELDRANO_STATEMENT_SQL_QUOTING_H_

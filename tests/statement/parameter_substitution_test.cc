@@ -1,0 +1,117 @@
+#include "statement/parameter_substitution.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace veldrano {
+namespace {
+
+// Escapes as the client library does: with backslashes, or, when the server reads backslashes
+// as plain characters, by doubling the quote.
+class TestQuoting : public SqlQuoting {
+ public:
+  explicit TestQuoting(bool backslashEscapes) : backslashEscapes_(backslashEscapes) {}
+
+  std::string EscapeStringLiteral(std::string_view value, char quote) const override {
+    std::string out;
+    for (char c : value) {
+      if (!backslashEscapes_) {
+        out += c == quote ? std::string(2, c) : std::string(1, c);
+      } else if (c == '\\' || c == '\'' || c == '"') {
+        out += {'\\', c};
+      } else if (c == '\n') {
+        out += "\\n";
+      } else {
+        out += c;
+      }
+    }
+    return out;
+  }
+
+  bool BackslashEscapes() const override { return backslashEscapes_; }
+
+ private:
+  bool backslashEscapes_;
+};
+
+ParameterList Numbered(const char* prefix, int count) {
+  ParameterList list;
+  for (int k = 1; k <= count; ++k) {
+    list.push_back(prefix + std::to_string(k));
+  }
+  return list;
+}
+
+struct SubstitutionCase {
+  const char* name;
+  std::string text;
+  ParameterList parameters;
+  std::string expected;
+  bool backslashEscapes = true;
+};
+
+const std::vector<SubstitutionCase>& SubstitutionCases() {
+  static const std::vector<SubstitutionCase> cases = {
+      // Placement.
+      {"QuotedAndBare",
+       " UPDATE t SET a='$parm01' WHERE b=$parm02 ",
+       {"X", "7"},
+       " UPDATE t SET a='X' WHERE b=7 "},
+      {"EmptyValue", " a=1$parm01 ", {""}, " a=1 "},
+      {"OnlyFirstOccurrence", "a=$parm01 b=$parm01", {"v"}, "a=v b=$parm01"},
+      {"ValueTakesLaterValue", "a=$parm01 b=$parm02", {"x$parm02", "y"}, "a=xy b=$parm02"},
+      {"ValueKeepsEarlierPlaceholder", "$parm02 $parm01", {"1", "$parm01"}, "$parm01 1"},
+      {"TenthAndFirst", "a=$parm010 b=$parm10", Numbered("v", 10), "a=v10 b=v10"},
+      {"CaseCounts", "a=$PARM01 b=$parm1", {"v"}, "a=$PARM01 b=$parm1"},
+      {"ExtraParameters", "a=$parm01", {"1", "2"}, "a=1"},
+      {"ExtraPlaceholders", "a=$parm01 b=$parm02", {"1"}, "a=1 b=$parm02"},
+      {"NoParameters", " a=$parm01 ", {}, " a=$parm01 "},
+      {"Position100HasNoEffect", "a=$parm99 b=$parm10 c=$parm10", Numbered("v", 120),
+       "a=v99 b=v10 c=$parm10"},
+      // Values that the statement quotes stay literals.
+      {"QuoteInLiteral", "a='$parm01'", {"O'Brien"}, "a='O\\'Brien'"},
+      {"BackslashInLiteral", "a='$parm01'", {"C:\\temp"}, "a='C:\\\\temp'"},
+      {"InjectionInLiteral",
+       "a='$parm01' WHERE id=1",
+       {"x' OR '1'='1"},
+       "a='x\\' OR \\'1\\'=\\'1' WHERE id=1"},
+      {"SameValueBareIsVerbatim",
+       "a=$parm01 WHERE id=1",
+       {"x' OR '1'='1"},
+       "a=x' OR '1'='1 WHERE id=1"},
+      {"DoubleQuotedLiteral", "a=\"$parm01\"", {"say \"hi\""}, "a=\"say \\\"hi\\\"\""},
+      {"AfterEscapedQuote", "a='it\\'s $parm01'", {"O'B"}, "a='it\\'s O\\'B'"},
+      {"EscapedDollarDropsBackslash", "a='\\$parm01'", {"\\'x"}, "a='\\\\\\'x'"},
+      {"CommentIsVerbatim", "/* $parm01 */ a='$parm01'", {"it's"}, "/* it's */ a='$parm01'"},
+      {"BacktickDoubled", "SELECT `$parm01` FROM t", {"a`b"}, "SELECT `a``b` FROM t"},
+      {"ContextOfCurrentText", "a=$parm01 b=$parm02", {"'", "x'y"}, "a=' b=x\\'y"},
+      // NO_BACKSLASH_ESCAPES.
+      {"NoBackslashDoublesQuote", "a='$parm01'", {"O'B\\"}, "a='O''B\\'", false},
+      {"NoBackslashDoubleQuoted", "a=\"$parm01\"", {"\"x'"}, "a=\"\"\"x'\"", false},
+      {"NoBackslashLiteralEndsAtQuote", "a='x\\' b=$parm01", {"1"}, "a='x\\' b=1", false},
+      {"BackslashLiteralGoesOn", "a='x\\' b=$parm01", {"'"}, "a='x\\' b=\\'", true},
+  };
+  return cases;
+}
+
+void PrintTo(const SubstitutionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SubstitutionTest : public ::testing::TestWithParam<SubstitutionCase> {};
+
+TEST_P(SubstitutionTest, ReplacesPlaceholders) {
+  const SubstitutionCase& c = GetParam();
+  std::string text = c.text;
+  SubstituteParameters(c.parameters, TestQuoting(c.backslashEscapes), &text);
+  EXPECT_EQ(text, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SubstitutionTest, ::testing::ValuesIn(SubstitutionCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace veldrano
