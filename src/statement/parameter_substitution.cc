@@ -1,7 +1,6 @@
 #include "statement/parameter_substitution.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
 
 #include "statement/sql_context.h"
@@ -31,10 +30,10 @@ void SubstituteParameters(const ParameterList& parameters, const SqlQuoting& quo
   const std::size_t last = parameters.size() < kLastPosition ? parameters.size() : kLastPosition;
   const bool backslashEscapes = quoting.BackslashEscapes();
   for (std::size_t k = 1; k <= last; ++k) {
-    char placeholder[kPlaceholderLength + 1];
-    std::snprintf(placeholder, sizeof placeholder, "$parm%02zu", k);
+    const std::string placeholder = {
+        '$', 'p', 'a', 'r', 'm', static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10)};
     std::string& text = *statementText;
-    const std::size_t found = text.find(placeholder, 0, kPlaceholderLength);
+    const std::size_t found = text.find(placeholder);
     if (found == std::string::npos) {
       continue;
     }

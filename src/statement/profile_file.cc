@@ -26,15 +26,22 @@ std::string ReadFileBytes(const std::string& path) {
   if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
     return {};
   }
+  // Read straight into the string that will hold the text, so the file is held once.
   std::string bytes;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  std::size_t used = 0;
+  std::size_t want = (S_ISREG(info.st_mode) && info.st_size > 0)
+                         ? static_cast<std::size_t>(info.st_size) + 1
+                         : std::size_t{65536};
+  for (;;) {
+    bytes.resize(used + want);
+    const std::size_t got = std::fread(bytes.data() + used, 1, want, file.get());
+    used += got;
+    if (got < want) {
+      break;
+    }
+    want = used;  // the file grew or its size is unknown: double the room
   }
-  char chunk[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-    bytes.append(chunk, got);
-  }
+  bytes.resize(used);
   if (std::ferror(file.get())) {
     return {};
   }

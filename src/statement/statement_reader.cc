@@ -11,10 +11,10 @@ namespace {
 constexpr int kLastLineNumber = 999;
 constexpr std::size_t kFirstThreshold = 80;
 
+// "SQL" and the line number as three zero-padded digits.
 std::string KeyName(int lineNumber) {
-  char digits[4];
-  std::snprintf(digits, sizeof digits, "%03d", lineNumber);
-  return std::string("SQL") + digits;
+  std::string digits = std::to_string(lineNumber);
+  return "SQL" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
 }
 
 }  // namespace
