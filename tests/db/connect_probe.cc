@@ -1,0 +1,23 @@
+// Runs dbConnect once in a fresh process and prints
+// "<status> <lastErrorNumber> <thread id>\n". The client library reads
+// MYSQL_UNIX_PORT once per process, so tests that connect through another
+// socket run this program with their own environment.
+//
+// Usage: db_connect_probe LOGIN PASSWORD HOST DATABASE
+#include <cstdio>
+
+#include "db/transaction.h"
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fputs("usage: db_connect_probe LOGIN PASSWORD HOST DATABASE\n", stderr);
+    return 2;
+  }
+  veldrano::ClientLibrary library;
+  veldrano::DatabaseSession session;
+  int status = veldrano::dbConnect(&session, argv[1], argv[2], argv[3], argv[4]);
+  unsigned long threadId = session.connection ? mysql_thread_id(session.connection.get()) : 0;
+  std::printf("%d %u %lu\n", status, static_cast<unsigned>(session.lastErrorNumber), threadId);
+  veldrano::dbClose(&session);
+  return 0;
+}

@@ -1,0 +1,90 @@
+#include "db/escaping.h"
+
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "server_test.h"
+
+namespace veldrano {
+namespace {
+
+using namespace std::string_view_literals;
+
+// Values that break out of a '...' literal or get mangled when escaped wrongly.
+const std::string_view kValues[] = {
+    "plain",
+    "O'Brien",
+    "''",
+    "back\\slash",
+    "trailing\\",
+    "\\'; DROP TABLE items; -- ",
+    "line\nbreak\r\x1a",
+    "nul\0byte"sv,
+    "\"double\"",
+};
+
+class DbEscapingTest : public ServerTest {
+ protected:
+  // Stores `value` through dbEscapeString on `session` and reads it back.
+  void ExpectRoundTrip(DatabaseSession* session, std::string_view value) {
+    SCOPED_TRACE(::testing::Message() << "value: " << value);
+    std::string sql =
+        Sql("UPDATE {t} SET note = '") + dbEscapeString(session, value) + "' WHERE id = 1";
+    ASSERT_EQ(dbUpdate(session, sql), 0) << sql << " error " << session->lastErrorNumber;
+    ASSERT_EQ(dbCommit(session), 1);
+    EXPECT_EQ(Cell("note", 1), std::string(value));
+    // Reset so that the next value is a change again.
+    ASSERT_EQ(admin_.Execute(Sql("UPDATE {t} SET note = NULL WHERE id = 1")), 0u);
+  }
+
+  uint32_t SetSqlMode(DatabaseSession* session, std::string_view mode) {
+    std::string sql = "SET sql_mode = '" + std::string(mode) + "'";
+    QueryRecord record{sql, {}};
+    return static_cast<uint32_t>(dbQuery(session, &record));
+  }
+};
+
+TEST_F(DbEscapingTest, ValuesSurviveWithBackslashEscapes) {
+  DatabaseSession session;
+  ASSERT_EQ(Connect(&session), 0);
+  ASSERT_TRUE(dbBackslashEscapes(&session));
+  EXPECT_EQ(dbEscapeString(&session, "O'Brien \\ \"x\""), "O\\'Brien \\\\ \\\"x\\\"");
+  for (std::string_view value : kValues) {
+    ExpectRoundTrip(&session, value);
+  }
+}
+
+TEST_F(DbEscapingTest, ValuesSurviveWithoutBackslashEscapes) {
+  DatabaseSession session;
+  ASSERT_EQ(Connect(&session), 0);
+  ASSERT_EQ(SetSqlMode(&session, "NO_BACKSLASH_ESCAPES"), 0u);
+  ASSERT_FALSE(dbBackslashEscapes(&session));
+  // A backslash is an ordinary character now: only quotes are doubled.
+  EXPECT_EQ(dbEscapeString(&session, "O'Brien \\ \"x\""), "O''Brien \\ \"x\"");
+  for (std::string_view value : kValues) {
+    ExpectRoundTrip(&session, value);
+  }
+}
+
+TEST_F(DbEscapingTest, FollowsSqlModeChangesOnTheConnection) {
+  DatabaseSession session;
+  ASSERT_EQ(Connect(&session), 0);
+  EXPECT_TRUE(dbBackslashEscapes(&session));
+  ASSERT_EQ(SetSqlMode(&session, "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"), 0u);
+  EXPECT_FALSE(dbBackslashEscapes(&session));
+  EXPECT_EQ(dbEscapeString(&session, "a\\'b"), "a\\''b");
+  ASSERT_EQ(SetSqlMode(&session, "STRICT_TRANS_TABLES"), 0u);
+  EXPECT_TRUE(dbBackslashEscapes(&session));
+  EXPECT_EQ(dbEscapeString(&session, "a\\'b"), "a\\\\\\'b");
+}
+
+TEST_F(DbEscapingTest, EmptyValue) {
+  DatabaseSession session;
+  ASSERT_EQ(Connect(&session), 0);
+  EXPECT_EQ(dbEscapeString(&session, std::string_view()), "");
+}
+
+}  // namespace
+}  // namespace veldrano

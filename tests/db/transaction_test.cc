@@ -1,0 +1,238 @@
+#include "db/transaction.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "server_test.h"
+#include "test_server.h"
+
+extern char** environ;
+
+namespace veldrano {
+namespace {
+
+using test_support::LogEntry;
+using test_support::LoggedCommands;
+using test_support::LoggedQueries;
+
+constexpr uint32_t kParseError = 1064;       // ER_PARSE_ERROR
+constexpr uint32_t kNoSuchTable = 1146;      // ER_NO_SUCH_TABLE
+constexpr uint32_t kAccessDenied = 1045;     // ER_ACCESS_DENIED_ERROR
+constexpr uint32_t kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
+constexpr uint32_t kNoLocalServer = 2002;    // CR_CONNECTION_ERROR
+
+using DbTransactionTest = ServerTest;
+
+TEST_F(DbTransactionTest, UpdateStatuses) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    int status;
+    uint32_t lastErrorNumber;
+  };
+  const Case cases[] = {
+      {"one row changed", "UPDATE {t} SET status = 9 WHERE id = 1", 0, 0},
+      {"many rows changed", "UPDATE {t} SET status = status + 1", 0, 0},
+      {"condition finds no row", "UPDATE {t} SET status = 9 WHERE id = 999", kDbNoRowChanged, 0},
+      {"rows found, none changed", "UPDATE {t} SET status = 1 WHERE status = 1", kDbNoRowChanged,
+       0},
+      {"syntax error", "UPDATE {t} SET WHERE id = 1", kDbStatementFailed, kParseError},
+      {"unknown table", "UPDATE no_such_table SET status = 1", kDbStatementFailed, kNoSuchTable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(test_support::ResetTable(&admin_, table_), 0u);
+    DatabaseSession session;
+    ASSERT_EQ(Connect(&session), 0);
+    EXPECT_EQ(dbUpdate(&session, Sql(c.sql)), c.status);
+    EXPECT_EQ(session.lastErrorNumber, c.lastErrorNumber);
+    EXPECT_EQ(dbCommit(&session), 1);
+    dbClose(&session);
+  }
+}
+
+TEST_F(DbTransactionTest, CleanStatementClearsEarlierError) {
+  DatabaseSession session;
+  ASSERT_EQ(Connect(&session), 0);
+  ASSERT_EQ(dbUpdate(&session, "UPDATE"), kDbStatementFailed);
+  ASSERT_EQ(session.lastErrorNumber, kParseError);
+  EXPECT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 2 WHERE id = 5")), kDbNoRowChanged);
+  EXPECT_EQ(session.lastErrorNumber, 0u);
+}
+
+TEST_F(DbTransactionTest, DbQueryReturnsTheLibrarysErrorNumber) {
+  DatabaseSession session;
+  ASSERT_EQ(Connect(&session), 0);
+  QueryRecord record{"SELEC 1", {}};
+  EXPECT_EQ(dbQuery(&session, &record), static_cast<int>(kParseError));
+  EXPECT_EQ(session.lastErrorNumber, kParseError);
+  // Rows are stored and released unread.
+  std::string select = Sql("SELECT id FROM {t}");
+  record.text = select;
+  EXPECT_EQ(dbQuery(&session, &record), 0);
+  EXPECT_EQ(record.result, nullptr);
+}
+
+TEST_F(DbTransactionTest, SendsSetStatementCommitInOrderWithExactLengths) {
+  // The statement is the first part of a longer buffer: only its own bytes may
+  // reach the server.
+  std::string buffer = Sql("UPDATE {t} SET status = 7 WHERE id = 2;UPDATE {t} SET status = 8");
+  std::string_view statement(buffer.data(), buffer.find(';'));
+  DatabaseSession session;
+  ASSERT_EQ(Connect(&session), 0);
+  uint64_t thread = mysql_thread_id(session.connection.get());
+  ASSERT_EQ(dbUpdate(&session, statement), 0);
+  ASSERT_EQ(dbCommit(&session), 1);
+  EXPECT_EQ(LoggedQueries(&admin_, thread),
+            (std::vector<std::string>{"SET AUTOCOMMIT = 0", std::string(statement), "COMMIT"}));
+  EXPECT_EQ(Cell("status", 2), "7");
+
+  // Closing says goodbye to the server instead of dropping the connection.
+  dbClose(&session);
+  EXPECT_EQ(session.connection, nullptr);
+  EXPECT_TRUE(test_support::WaitForLoggedCommand(&admin_, thread, "Quit"));
+  std::vector<LogEntry> log = LoggedCommands(&admin_, thread);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front().command, "Connect");
+  EXPECT_EQ(log.back(), (LogEntry{"Quit", ""}));
+}
+
+TEST_F(DbTransactionTest, ChangeIsInvisibleToOthersUntilCommit) {
+  DatabaseSession session;
+  ASSERT_EQ(Connect(&session), 0);
+  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")), 0);
+  EXPECT_EQ(Cell("status", 3), "1");
+  ASSERT_EQ(dbCommit(&session), 1);
+  EXPECT_EQ(Cell("status", 3), "42");
+}
+
+TEST_F(DbTransactionTest, ChangeWithoutCommitIsDiscardedOnClose) {
+  DatabaseSession session;
+  ASSERT_EQ(Connect(&session), 0);
+  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")), 0);
+  dbClose(&session);
+  EXPECT_EQ(Cell("status", 3), "1");
+}
+
+TEST_F(DbTransactionTest, CommitFailsWhenConnectionWasKilled) {
+  DatabaseSession session;
+  ASSERT_EQ(Connect(&session), 0);
+  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")), 0);
+  ASSERT_EQ(admin_.Execute("KILL " + std::to_string(mysql_thread_id(session.connection.get()))),
+            0u);
+  EXPECT_EQ(dbCommit(&session), 0);
+  EXPECT_NE(session.lastErrorNumber, 0u);
+  EXPECT_EQ(Cell("status", 3), "1");
+}
+
+// Runs db_connect_probe with MYSQL_UNIX_PORT set to `socket`; returns its
+// line "<status> <lastErrorNumber> <thread id>".
+struct ProbeResult {
+  int status = -999;
+  uint32_t lastErrorNumber = 0;
+  uint64_t threadId = 0;
+};
+
+ProbeResult RunConnectProbe(const std::string& socket, const std::vector<std::string>& args) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "MYSQL_UNIX_PORT=", 16) != 0) {
+      env.emplace_back(*e);
+    }
+  }
+  env.push_back("MYSQL_UNIX_PORT=" + socket);
+  std::vector<std::string> argv = {VELDRANO_CONNECT_PROBE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto pointers = [](std::vector<std::string>& texts) {
+    std::vector<char*> p;
+    for (std::string& t : texts) {
+      p.push_back(t.data());
+    }
+    p.push_back(nullptr);
+    return p;
+  };
+  std::vector<char*> argvp = pointers(argv);
+  std::vector<char*> envp = pointers(env);
+
+  int out[2];
+  ProbeResult result;
+  if (pipe(out) != 0) {
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid;
+  int spawned = posix_spawn(&pid, argvp[0], &actions, nullptr, argvp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return result;
+  }
+  std::string text;
+  char chunk[256];
+  for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) {
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  int waitStatus;
+  waitpid(pid, &waitStatus, 0);
+  unsigned long long threadId = 0;
+  if (std::sscanf(text.c_str(), "%d %u %llu", &result.status, &result.lastErrorNumber, &threadId) ==
+      3) {
+    result.threadId = threadId;
+  }
+  return result;
+}
+
+TEST_F(DbTransactionTest, ConnectThroughLibraryDefaults) {
+  const std::string socket = test_support::TestServerSocket();
+  const std::string noServer = test_support::TestServerDir() + "/no-server.sock";
+  struct Case {
+    const char* what;
+    std::string socket;
+    std::vector<std::string> args;  // login, password, host, database
+    int status;
+  };
+  const Case cases[] = {
+      {"connected", socket, {"veldrano", "veldrano-test", "localhost", "DEVAZOVI"}, 0},
+      {"empty host", socket, {"veldrano", "veldrano-test", "", "DEVAZOVI"}, 0},
+      {"wrong password", socket, {"veldrano", "falsch", "localhost", "DEVAZOVI"}, kAccessDenied},
+      // Only a user with rights beyond DEVAZOVI learns that a database is missing;
+      // the test user is told 1044 (access denied to the database) instead.
+      {"unknown database", socket, {"root", "", "localhost", "DEVAZOVI_FEHLT"}, kUnknownDatabase},
+      {"no server on the socket",
+       noServer,
+       {"veldrano", "veldrano-test", "localhost", "DEVAZOVI"},
+       kNoLocalServer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProbeResult result = RunConnectProbe(c.socket, c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.lastErrorNumber, static_cast<uint32_t>(c.status));
+    if (c.status == 0) {
+      ASSERT_NE(result.threadId, 0u);
+      EXPECT_EQ(LoggedQueries(&admin_, result.threadId),
+                std::vector<std::string>{"SET AUTOCOMMIT = 0"});
+    } else if (result.threadId != 0) {
+      // The server got as far as the login: it must have received no SQL.
+      EXPECT_EQ(LoggedQueries(&admin_, result.threadId), std::vector<std::string>{});
+      EXPECT_FALSE(LoggedCommands(&admin_, result.threadId).empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veldrano
