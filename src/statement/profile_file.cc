@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "statement/profile_encoding.h"
 #include "statement/profile_syntax.h"
@@ -53,10 +54,6 @@ std::string_view AskedName(std::string_view name) {
   return TrimProfileBlanks(CutAtNul(name));
 }
 
-char FoldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 ProfileFile::ProfileFile(std::string bytes) : text_(std::move(bytes)) {
@@ -70,7 +67,7 @@ ProfileFile ProfileFile::Load(const std::string& path) {
 std::size_t ProfileFile::NameHash::operator()(std::string_view name) const {
   std::size_t hash = 14695981039346656037ULL;
   for (char c : name) {
-    hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ULL;
+    hash = (hash ^ static_cast<unsigned char>(FoldProfileNameCase(c))) * 1099511628211ULL;
   }
   return hash;
 }

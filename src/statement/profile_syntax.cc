@@ -39,10 +39,6 @@ std::string_view StripQuotePair(std::string_view value) {
 
 namespace {
 
-char FoldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Splits off the next line of `*rest`; a line ends at LF, CR LF or a lone CR.
 std::string_view TakeLine(std::string_view* rest) {
   std::size_t end = 0;
@@ -65,12 +61,16 @@ std::string_view CleanName(std::string_view text) {
 
 }  // namespace
 
+char FoldProfileNameCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool ProfileNamesEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
     return false;
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+    if (FoldProfileNameCase(a[i]) != FoldProfileNameCase(b[i])) {
       return false;
     }
   }

@@ -43,6 +43,9 @@ std::string_view StripQuotePair(std::string_view value);
 // bytes from 0x80 up compare exactly.
 bool ProfileNamesEqual(std::string_view a, std::string_view b);
 
+// The byte as ProfileNamesEqual compares it: A-Z as a-z, every other byte unchanged.
+char FoldProfileNameCase(char c);
+
 enum class ProfileLineKind {
   kSection,          // name: the section name
   kKey,              // name: the key; value: its value, quote pair removed
