@@ -1,0 +1,32 @@
+#include "admin/admin_command.h"
+
+namespace veldrano {
+
+void PrintAdminUsage(std::FILE* out) {
+  std::fputs(
+      "Usage: veldrano-admin COMMAND [ARGUMENTS]\n"
+      "\n"
+      "Commands:\n"
+      "  encrypt TEXT\n"
+      "      Print the encrypted value text for TEXT, as stored in settings files.\n"
+      "  write-settings [--force] FILE\n"
+      "      Read KEY=VALUE lines from standard input and write them to FILE as a\n"
+      "      settings file (mode 0600) in which every value is found by its key.\n"
+      "      The key is everything before the first '=', the value everything after\n"
+      "      it, verbatim. Empty lines and lines starting with '#' are skipped.\n"
+      "      An existing FILE is replaced only with --force.\n"
+      "  --help\n"
+      "      Print this text.\n"
+      "\n"
+      "Exit status: 0 success, 1 refused input or failed write, 2 wrong usage.\n",
+      out);
+}
+
+int AdminUsageError(const AdminStreams& streams, std::string_view message) {
+  std::fprintf(streams.err, "veldrano-admin: %.*s\n", static_cast<int>(message.size()),
+               message.data());
+  PrintAdminUsage(streams.out);
+  return kAdminExitUsage;
+}
+
+}  // namespace veldrano
