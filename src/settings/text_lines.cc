@@ -58,7 +58,24 @@ int TextLineReader::NextByte() {
 
 bool TextLineReader::ReadLine(size_t room, std::string* line) {
   line->clear();
-  while (line->size() < room) {
+  while (line->size() < room && !ended_) {
+    // Copy the run of ordinary bytes in the buffer at once; the bytes that
+    // end a line or need translating go through NextByte.
+    if (PeekRaw() == -1) {
+      ended_ = true;
+      break;
+    }
+    const char* run = buffer_.data() + pos_;
+    const size_t limit = std::min(end_ - pos_, room - line->size());
+    size_t n = 0;
+    while (n < limit && run[n] != '\n' && run[n] != '\r' && run[n] != kCtrlZ) {
+      ++n;
+    }
+    if (n > 0) {
+      line->append(run, n);
+      pos_ += n;
+      continue;
+    }
     const int c = NextByte();
     if (c == -1) {
       break;
