@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -134,14 +133,15 @@ TEST_F(DbTransactionTest, CommitFailsWhenConnectionWasKilled) {
   EXPECT_EQ(Cell("status", 3), "1");
 }
 
-// Runs db_connect_probe with MYSQL_UNIX_PORT set to `socket`; returns its
-// line "<status> <lastErrorNumber> <thread id>".
+// What db_connect_probe printed: "<status> <lastErrorNumber> <thread id>".
 struct ProbeResult {
   int status = -999;
   uint32_t lastErrorNumber = 0;
   uint64_t threadId = 0;
 };
 
+// Runs db_connect_probe in a process of its own with MYSQL_UNIX_PORT set to
+// `socket` (the library reads it once per process).
 ProbeResult RunConnectProbe(const std::string& socket, const std::vector<std::string>& args) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
