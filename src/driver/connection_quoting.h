@@ -1,0 +1,29 @@
+// Escaping of parameter values that land in quoted parts of the statement,
+// done by the run's own database connection: it knows the connection's
+// character set and whether the server reads backslashes as escapes.
+#ifndef VELDRANO_DRIVER_CONNECTION_QUOTING_H_
+#define VELDRANO_DRIVER_CONNECTION_QUOTING_H_
+
+#include <string>
+#include <string_view>
+
+#include "db/transaction.h"
+#include "statement/sql_quoting.h"
+
+namespace veldrano {
+
+class ConnectionQuoting final : public SqlQuoting {
+ public:
+  // REQUIRES: dbConnect on `session` returned 0; `session` outlives this object.
+  explicit ConnectionQuoting(DatabaseSession* session) : session_(session) {}
+
+  std::string EscapeStringLiteral(std::string_view value, char quote) const override;
+  bool BackslashEscapes() const override;
+
+ private:
+  DatabaseSession* session_;
+};
+
+}  // namespace veldrano
+
+#endif  // VELDRANO_DRIVER_CONNECTION_QUOTING_H_

@@ -1,0 +1,88 @@
+#include "driver/run_sequence.h"
+
+#include <string>
+#include <string_view>
+
+#include "db/transaction.h"
+#include "driver/command_line.h"
+#include "driver/connection_quoting.h"
+#include "driver/exit_codes.h"
+#include "settings/connection_settings.h"
+#include "statement/parameter_substitution.h"
+#include "statement/statement_reader.h"
+
+namespace veldrano {
+namespace {
+
+// The database is fixed; it is no setting.
+constexpr char kDatabaseName[] = "DEVAZOVI";
+
+// The status dbUpdate gives for a statement that failed.
+constexpr int kUpdateFailed = -1;
+
+void PrintQuoted(std::FILE* console, const char* label, std::string_view value) {
+  std::fputs(label, console);
+  std::fwrite(value.data(), 1, value.size(), console);
+  std::fputs("'\n", console);
+}
+
+// The connection values as the run will use them. "DbName" shows the host:
+// the label is historical and operators know it so.
+void PrintSettingsTrace(std::FILE* console, const ConnectionSettings& settings) {
+  std::fputs("\n DB-Informationen:\n", console);
+  PrintQuoted(console, "  DbSys    = '", settings.dbSystem);
+  PrintQuoted(console, "  DbName   = '", settings.host);
+  PrintQuoted(console, "  Benutzer = '", settings.login);
+  PrintQuoted(console, "  Passwort = '", settings.password);
+}
+
+}  // namespace
+
+int RunSequence(int argc, const char* const* argv, std::FILE* console) {
+  CommandLine commandLine;
+  if (const int status = ParseCommandLine(argc, argv, &commandLine, console); status != 0) {
+    return status;
+  }
+
+  ConnectionSettings settings;
+  FillConnectionSettings(commandLine.settingsPath, &settings);
+  if (commandLine.DebugMode)
+    PrintSettingsTrace(console, settings);
+
+  DatabaseSession session;
+  if (const int status =
+          dbConnect(&session, settings.login, settings.password, settings.host, kDatabaseName);
+      status != 0) {
+    std::fprintf(console, "dbConnect_Status: %d\n", status);
+    return kExitConnectFailed;
+  }
+
+  std::string statementText;
+  if (GetIniValues(commandLine.sectionName, settings.dbSystem, commandLine.DebugMode, console,
+                   &statementText) != 0) {
+    return kExitNoStatement;
+  }
+  const ConnectionQuoting quoting(&session);
+  SubstituteParameters(commandLine.parameters, quoting, &statementText);
+
+  int exitCode = kExitCommitted;
+  const int updateStatus = dbUpdate(&session, statementText);
+  if (commandLine.DebugMode)
+    std::fprintf(console, "\n SQL-Fehler : %d\n", updateStatus);
+  // A failed statement is reported whatever the mode: the caller must learn
+  // that its change is not in the database. COMMIT is still sent, as always.
+  if (updateStatus == kUpdateFailed) {
+    std::fprintf(console, "dbUpdate_Status: %d\n", static_cast<int>(session.lastErrorNumber));
+    exitCode = kExitStatementFailed;
+  }
+  if (dbCommit(&session) != 1) {
+    std::fprintf(console, "dbCommit_Status: %d\n", static_cast<int>(session.lastErrorNumber));
+    exitCode = kExitStatementFailed;
+  }
+  dbClose(&session);
+
+  FreeParameterList(&commandLine.parameters);
+  return exitCode;
+}
+
+}  // namespace veldrano
