@@ -24,6 +24,8 @@ struct AdminStreams {
 inline constexpr int kAdminExitOk = 0;
 inline constexpr int kAdminExitFailure = 1;  // refused input, existing file, I/O error
 inline constexpr int kAdminExitUsage = 2;    // wrong command line
+// preview: the section yields no statement (veldrano's exit code for it).
+inline constexpr int kAdminExitNoStatement = 3;
 
 // Writes the usage text of the whole tool.
 void PrintAdminUsage(std::FILE* out);

@@ -15,10 +15,19 @@ void PrintAdminUsage(std::FILE* out) {
       "      The key is everything before the first '=', the value everything after\n"
       "      it, verbatim. Empty lines and lines starting with '#' are skipped.\n"
       "      An existing FILE is replaced only with --force.\n"
+      "  show-settings FILE\n"
+      "      Show the four connection values veldrano takes from the settings file\n"
+      "      FILE (the password masked) and the record each came from.\n"
+      "  preview SECTION FILE [PARAMETER...]\n"
+      "      Print the statement that 'veldrano SECTION FILE PARAMETER...' would send,\n"
+      "      read from ./VELDRANO.<DB_SYSTEM>.INI, without connecting. Values in\n"
+      "      quoted literals are escaped as the client library does without a\n"
+      "      connection (backslash escapes).\n"
       "  --help\n"
       "      Print this text.\n"
       "\n"
-      "Exit status: 0 success, 1 refused input or failed write, 2 wrong usage.\n",
+      "Exit status: 0 success, 1 refused input or a file that cannot be read or\n"
+      "written, 2 wrong usage, 3 (preview) the section yields no statement.\n",
       out);
 }
 

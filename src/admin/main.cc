@@ -6,6 +6,8 @@
 
 #include "admin/admin_command.h"
 #include "admin/encrypt_command.h"
+#include "admin/preview_command.h"
+#include "admin/show_settings_command.h"
 #include "admin/write_settings_command.h"
 
 namespace {
@@ -18,6 +20,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"encrypt", veldrano::RunEncryptCommand},
     {"write-settings", veldrano::RunWriteSettingsCommand},
+    {"show-settings", veldrano::RunShowSettingsCommand},
+    {"preview", veldrano::RunPreviewCommand},
 };
 
 }  // namespace

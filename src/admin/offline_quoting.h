@@ -1,0 +1,38 @@
+// Escaping of quoted values without a database connection, for showing a
+// statement before any run: the client library's mysql_escape_string, which
+// puts a backslash before quotes, backslashes, NUL, line breaks and Ctrl-Z.
+//
+// That equals what a run's own connection does as long as the server reads
+// backslashes as escapes (no NO_BACKSLASH_ESCAPES) and the connection's
+// character set never holds a quote or backslash byte inside a multi-byte
+// character (utf8mb4, the client's default, and every single-byte set). The
+// object counts the values it escaped, so a caller can say when the
+// assumption mattered.
+//
+// REQUIRES: the client library is initialised (a ClientLibrary lives) while
+// values are escaped; its default character set is set up there.
+#ifndef VELDRANO_ADMIN_OFFLINE_QUOTING_H_
+#define VELDRANO_ADMIN_OFFLINE_QUOTING_H_
+
+#include <string>
+#include <string_view>
+
+#include "statement/sql_quoting.h"
+
+namespace veldrano {
+
+class OfflineQuoting final : public SqlQuoting {
+ public:
+  std::string EscapeStringLiteral(std::string_view value, char quote) const override;
+  bool BackslashEscapes() const override { return true; }
+
+  // How many values EscapeStringLiteral has escaped so far.
+  int escapedValues() const { return escapedValues_; }
+
+ private:
+  mutable int escapedValues_ = 0;
+};
+
+}  // namespace veldrano
+
+#endif  // VELDRANO_ADMIN_OFFLINE_QUOTING_H_
