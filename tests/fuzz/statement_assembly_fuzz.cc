@@ -1,0 +1,132 @@
+// Fuzz target: statement assembly. The input gives a control byte, a section name and parameter
+// values (length-prefixed texts), and the rest is the statement file's bytes. The statement is
+// read through GetIniValues from a ProfileFile and the parameters are substituted with a test
+// quoting in one of the server's two escaping modes.
+//
+// A second part puts the same parameter values into a fixed statement that quotes them
+// ('...', "..." and `...`) and reads the result back with a lexer of its own: each literal must
+// give back exactly its value, and the code around the literals must be unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "driver/parameter_list.h"
+#include "fuzz_check.h"
+#include "fuzz_input.h"
+#include "statement/parameter_substitution.h"
+#include "statement/profile_file.h"
+#include "statement/sql_quoting.h"
+#include "statement/statement_reader.h"
+
+namespace {
+
+// The two ways a server reads string literals: with backslash escapes, or with only the doubled
+// quote (NO_BACKSLASH_ESCAPES).
+class TestQuoting final : public veldrano::SqlQuoting {
+ public:
+  explicit TestQuoting(bool backslashEscapes) : backslashEscapes_(backslashEscapes) {}
+
+  std::string EscapeStringLiteral(std::string_view value, char quote) const override {
+    std::string escaped;
+    for (const char c : value) {
+      if (backslashEscapes_ && (c == '\\' || c == '\'' || c == '"'))
+        escaped += '\\';
+      else if (!backslashEscapes_ && c == quote)
+        escaped += quote;
+      escaped += c;
+    }
+    return escaped;
+  }
+  bool BackslashEscapes() const override { return backslashEscapes_; }
+
+ private:
+  bool backslashEscapes_;
+};
+
+// Reads the text at *pos as the literal or identifier opened by `quote` and returns its value;
+// advances *pos past the closing mark. Sets *ok to false when the literal does not end.
+std::string ReadQuoted(std::string_view text, std::size_t* pos, char quote, bool backslashEscapes,
+                       bool* ok) {
+  std::string value;
+  FUZZ_CHECK(*pos < text.size() && text[*pos] == quote);
+  for (std::size_t i = *pos + 1; i < text.size(); ++i) {
+    if (backslashEscapes && quote != '`' && text[i] == '\\' && i + 1 < text.size()) {
+      value += text[++i];
+    } else if (text[i] == quote) {
+      if (i + 1 < text.size() && text[i + 1] == quote) {
+        value += quote;
+        ++i;
+      } else {
+        *pos = i + 1;
+        return value;
+      }
+    } else {
+      value += text[i];
+    }
+  }
+  *ok = false;
+  return value;
+}
+
+bool Expect(std::string_view text, std::size_t* pos, std::string_view code) {
+  if (text.substr(*pos, code.size()) != code)
+    return false;
+  *pos += code.size();
+  return true;
+}
+
+void CheckQuotedValuesStayLiterals(const veldrano::ParameterList& parameters,
+                                   bool backslashEscapes) {
+  std::string text = "UPDATE t SET a = 'x$parm01y', b = \"$parm02\" WHERE `$parm03` = 1";
+  veldrano::SubstituteParameters(parameters, TestQuoting(backslashEscapes), &text);
+  std::size_t pos = 0;
+  bool ok = true;
+  FUZZ_CHECK(Expect(text, &pos, "UPDATE t SET a = "));
+  FUZZ_CHECK(ReadQuoted(text, &pos, '\'', backslashEscapes, &ok) == "x" + parameters[0] + "y");
+  FUZZ_CHECK(ok && Expect(text, &pos, ", b = "));
+  FUZZ_CHECK(ReadQuoted(text, &pos, '"', backslashEscapes, &ok) == parameters[1]);
+  FUZZ_CHECK(ok && Expect(text, &pos, " WHERE "));
+  FUZZ_CHECK(ReadQuoted(text, &pos, '`', backslashEscapes, &ok) == parameters[2]);
+  FUZZ_CHECK(ok && Expect(text, &pos, " = 1") && pos == text.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  veldrano::fuzz::FuzzInput input(data, size);
+  const uint8_t control = input.TakeByte();
+  const bool backslashEscapes = (control & 1) != 0;
+  const bool debugMode = (control & 2) != 0;
+  // Up to 127 parameters, so that positions from 100 on are reached too.
+  const int parameterCount = control >> 1 & 0x7f;
+  const std::string section(input.TakeText());
+  veldrano::ParameterList parameters;
+  for (int i = 0; i < parameterCount; ++i) {
+    // Command-line arguments end at their first NUL.
+    const std::string_view value = input.TakeText();
+    veldrano::AddParameter(&parameters, value.substr(0, value.find('\0')));
+  }
+
+  veldrano::ProfileFile file{std::string(input.Rest())};
+  std::string statement = "left over";
+  std::FILE* console = std::fopen("/dev/null", "w");
+  FUZZ_CHECK(console != nullptr);
+  const int status = veldrano::GetIniValues(section, &file, debugMode, console, &statement);
+  std::fclose(console);
+  FUZZ_CHECK(status == 0 || status == 3);
+  FUZZ_CHECK(!statement.empty() && statement.front() == ' ');
+  FUZZ_CHECK(status == 0 || statement == " ");
+  veldrano::SubstituteParameters(parameters, TestQuoting(backslashEscapes), &statement);
+
+  // The quoted-placeholder check, when no value holds a placeholder of its own (a value may
+  // receive a later value through a placeholder it holds; that is intended).
+  parameters.resize(3);
+  for (const std::string& value : parameters) {
+    if (value.find("$parm") != std::string::npos)
+      return 0;
+  }
+  CheckQuotedValuesStayLiterals(parameters, backslashEscapes);
+  return 0;
+}
