@@ -22,7 +22,10 @@ size_t FileByteSource::Read(char* buffer, size_t size) {
   return std::fread(buffer, 1, size, file_);
 }
 
-TextLineReader::TextLineReader(ByteSource* source) : source_(source), buffer_(kBufferSize) {}
+// The buffer is left uninitialised: only bytes the source has filled are ever
+// read, and zeroing 64 KiB on each of the run's four lookups is measurable.
+TextLineReader::TextLineReader(ByteSource* source)
+    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 int TextLineReader::PeekRaw() {
   if (pos_ == end_) {
@@ -30,7 +33,7 @@ int TextLineReader::PeekRaw() {
       return -1;
     }
     pos_ = 0;
-    end_ = source_->Read(buffer_.data(), buffer_.size());
+    end_ = source_->Read(buffer_.get(), kBufferSize);
     if (end_ == 0) {
       sourceDone_ = true;
       return -1;
@@ -65,7 +68,7 @@ bool TextLineReader::ReadLine(size_t room, std::string* line) {
       ended_ = true;
       break;
     }
-    const char* run = buffer_.data() + pos_;
+    const char* run = buffer_.get() + pos_;
     const size_t limit = std::min(end_ - pos_, room - line->size());
     size_t n = 0;
     while (n < limit && run[n] != '\n' && run[n] != '\r' && run[n] != kCtrlZ) {

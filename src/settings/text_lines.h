@@ -14,9 +14,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace veldrano {
 
@@ -70,7 +70,7 @@ class TextLineReader {
   int PeekRaw();
 
   ByteSource* source_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool sourceDone_ = false;
