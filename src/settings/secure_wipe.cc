@@ -1,14 +1,14 @@
 #include "settings/secure_wipe.h"
 
+#include <string.h>
+
 namespace veldrano {
 
 void SecureWipe(void* data, size_t size) {
-  // Writes through a volatile pointer are observable behaviour, so they stay
-  // even when the memory is never read again.
-  volatile unsigned char* bytes = static_cast<volatile unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) {
-    bytes[i] = 0;
-  }
+  // explicit_bzero is never optimised away, even when the memory is not read
+  // again, and clears whole words at a time (the cipher context is 4 KiB and
+  // is wiped on each of the run's four lookups).
+  explicit_bzero(data, size);
 }
 
 void SecureWipeString(std::string* text) {
