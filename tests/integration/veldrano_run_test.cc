@@ -1,0 +1,372 @@
+// Whole runs of the veldrano executable against the test server: for each
+// scenario its settings file, statement file, arguments, exit code, exact
+// standard output, the SQL texts the server received from the run, and the
+// table afterwards. Each scenario gets a table copy, a database user and a
+// working directory of its own, so the server's log of that user is exactly
+// the run's traffic and scenarios may run in parallel.
+//
+// Where a statement reached the server, `veldrano-admin preview` with the
+// same arguments in the same directory must print that statement.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "test_server.h"
+#include "tool_process.h"
+
+namespace veldrano::integration {
+namespace {
+
+using test_support::TestClient;
+
+constexpr char kSet[] = "SET AUTOCOMMIT = 0";
+constexpr char kCommit[] = "COMMIT";
+
+// The debug trace's pieces, in the order a run prints them.
+constexpr char kDbBlock[] =
+    "\n DB-Informationen:\n"
+    "  DbSys    = 'MYSQL'\n"
+    "  DbName   = 'localhost'\n"
+    "  Benutzer = '{user}'\n"
+    "  Passwort = '{password}'\n";
+constexpr char kReadTrace[] = "\nStr GetIniValues\n";
+constexpr char kFoundTrace[] = "  >>>>> SQL-Statement <<<<<\n";
+
+// The statement file of most scenarios: one section per kind of statement.
+constexpr char kStatements[] =
+    "; statements of the integration scenarios\n"
+    "[GETTERM]\n"
+    "SQL001=UPDATE {t} SET status = 9, note = '$parm02'\n"
+    "SQL002=WHERE id = $parm01\n"
+    "[NOTE]\n"
+    "SQL001=UPDATE {t} SET note = '$parm01' WHERE id = $parm02\n"
+    "[NOTE_DQ]\n"
+    "SQL001=UPDATE {t} SET note = \"$parm01\" WHERE id = 5\n"
+    "[BY_NAME]\n"
+    "SQL001=UPDATE {t} SET status = 7 WHERE name = '$parm01'\n"
+    "[BY_NAME_UNQUOTED]\n"
+    "SQL001=UPDATE {t} SET status = 7 WHERE name = $parm01\n"
+    "[BY_ID_UNQUOTED]\n"
+    "SQL001=UPDATE {t} SET status = 7 WHERE id = $parm01\n"
+    "[SYNTAX]\n"
+    "SQL001=UPDATE {t} SET WHERE id = $parm01\n"
+    "[XA]\n"
+    "SQL001=XA START 'veldrano-it'\n"
+    "[NO_SQL001]\n"
+    "SQL002=UPDATE {t} SET status = 8\n"
+    "[EMPTY_SQL001]\n"
+    "SQL001=\n"
+    "SQL002=UPDATE {t} SET status = 8\n";
+
+enum class Grant { kAll, kSelectOnly };
+enum class Login { kRight, kWrongPassword, kNoSettingsFile };
+
+struct Scenario {
+  const char* name;
+  std::vector<std::string> args;  // "{settings}" is the settings file's path
+  Login login = Login::kRight;
+  Grant grant = Grant::kAll;
+  const char* statementFile = kStatements;  // nullptr: none in the working directory
+  const char* socket = nullptr;             // replaces MYSQL_UNIX_PORT
+  int exitCode = 58;
+  std::string out = {};                   // "{golden}" is the wrong-count text
+  std::vector<std::string> queries = {};  // as the server logged them
+  std::vector<std::string> rows = {};  // rows "id|name|status|note" that differ from the template
+};
+
+const Scenario kScenarios[] = {
+    {.name = "complete run, two lines, two parameters",
+     .args = {"GETTERM", "{settings}", "2", "Termin erledigt"},
+     .queries = {kSet, "UPDATE {t} SET status = 9, note = 'Termin erledigt' WHERE id = 2", kCommit},
+     .rows = {"2|Bruno|9|Termin erledigt"}},
+    {.name = "complete run in debug mode, option between the parameters",
+     .args = {"GETTERM", "{settings}", "3", "/D", "neu"},
+     .out = std::string(" Parm = '3'\n Parm = 'neu'\n") + kDbBlock + kReadTrace + kFoundTrace +
+            "\n SQL-Fehler : 0\n",
+     .queries = {kSet, "UPDATE {t} SET status = 9, note = 'neu' WHERE id = 3", kCommit},
+     .rows = {"3|Clara|9|neu"}},
+    {.name = "statement changes no row",
+     .args = {"GETTERM", "{settings}", "/d", "999", "x"},
+     .out = std::string(" Parm = '999'\n Parm = 'x'\n") + kDbBlock + kReadTrace + kFoundTrace +
+            "\n SQL-Fehler : 1032\n",
+     .queries = {kSet, "UPDATE {t} SET status = 9, note = 'x' WHERE id = 999", kCommit}},
+    {.name = "syntax error",
+     .args = {"SYNTAX", "{settings}", "1"},
+     .exitCode = 4,
+     .out = "dbUpdate_Status: 1064\n",
+     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kCommit}},
+    {.name = "syntax error in debug mode",
+     .args = {"SYNTAX", "{settings}", "1", "/D"},
+     .exitCode = 4,
+     .out = std::string(" Parm = '1'\n") + kDbBlock + kReadTrace + kFoundTrace +
+            "\n SQL-Fehler : -1\ndbUpdate_Status: 1064\n",
+     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kCommit}},
+    {.name = "statement refused to a user who may only read",
+     .args = {"GETTERM", "{settings}", "1", "x"},
+     .grant = Grant::kSelectOnly,
+     .exitCode = 4,
+     .out = "dbUpdate_Status: 1142\n",
+     .queries = {kSet, "UPDATE {t} SET status = 9, note = 'x' WHERE id = 1", kCommit}},
+    {.name = "COMMIT fails inside an open XA transaction",
+     .args = {"XA", "{settings}", "/D"},
+     .exitCode = 4,
+     .out = std::string(kDbBlock) + kReadTrace + kFoundTrace +
+            "\n SQL-Fehler : 1032\ndbCommit_Status: 1399\n",
+     .queries = {kSet, "XA START 'veldrano-it'", kCommit}},
+    {.name = "wrong password",
+     .args = {"GETTERM", "{settings}", "1", "x"},
+     .login = Login::kWrongPassword,
+     .exitCode = 0,
+     .out = "dbConnect_Status: 1045\n"},
+    {.name = "wrong password in debug mode shows the values tried",
+     .args = {"GETTERM", "{settings}", "/D"},
+     .login = Login::kWrongPassword,
+     .exitCode = 0,
+     .out = std::string(kDbBlock) + "dbConnect_Status: 1045\n"},
+    {.name = "no server on the socket",
+     .args = {"GETTERM", "{settings}", "1", "x"},
+     .socket = "/nonexistent/veldrano-it.sock",
+     .exitCode = 0,
+     .out = "dbConnect_Status: 2002\n"},
+    {.name = "wrong argument count",
+     .args = {"GETTERM", "{settings}"},
+     .exitCode = 1,
+     .out = "{golden}"},
+    {.name = "no statement file",
+     .args = {"GETTERM", "{settings}", "/D", "1"},
+     .statementFile = nullptr,
+     .exitCode = 3,
+     .out = std::string(" Parm = '1'\n") + kDbBlock + kReadTrace,
+     .queries = {kSet}},
+    {.name = "no such section",
+     .args = {"NOSUCHSECTION", "{settings}", "1"},
+     .exitCode = 3,
+     .queries = {kSet}},
+    {.name = "section without SQL001",
+     .args = {"NO_SQL001", "{settings}", "/D"},
+     .exitCode = 3,
+     .out = std::string(kDbBlock) + kReadTrace,
+     .queries = {kSet}},
+    {.name = "empty SQL001 ends the statement before SQL002",
+     .args = {"EMPTY_SQL001", "{settings}", "1"},
+     .exitCode = 3,
+     .queries = {kSet}},
+    {.name = "quote in a quoted value",
+     .args = {"NOTE", "{settings}", "O'Brien", "1"},
+     .queries = {kSet, "UPDATE {t} SET note = 'O\\'Brien' WHERE id = 1", kCommit},
+     .rows = {"1|Anna|0|O'Brien"}},
+    {.name = "backslash in a quoted value",
+     .args = {"NOTE", "{settings}", "C:\\temp", "2"},
+     .queries = {kSet, "UPDATE {t} SET note = 'C:\\\\temp' WHERE id = 2", kCommit},
+     .rows = {"2|Bruno|0|C:\\temp"}},
+    {.name = "double quotes in a double-quoted value",
+     .args = {"NOTE_DQ", "{settings}", "sagt \"ja\" \\o/"},
+     .queries = {kSet, "UPDATE {t} SET note = \"sagt \\\"ja\\\" \\\\o/\" WHERE id = 5", kCommit},
+     .rows = {"5|Emil|2|sagt \"ja\" \\o/"}},
+    {.name = "classic injection in a quoted value changes only the row named",
+     .args = {"NOTE", "{settings}", "x'); DROP TABLE {t}; -- ", "3"},
+     .queries = {kSet, "UPDATE {t} SET note = 'x\\'); DROP TABLE {t}; -- ' WHERE id = 3", kCommit},
+     .rows = {"3|Clara|1|x'); DROP TABLE {t}; -- "}},
+    {.name = "injection in a quoted condition matches no row",
+     .args = {"BY_NAME", "{settings}", "Anna' OR 'x'='x"},
+     .queries = {kSet, "UPDATE {t} SET status = 7 WHERE name = 'Anna\\' OR \\'x\\'=\\'x'",
+                 kCommit}},
+    {.name = "the same value unquoted goes verbatim",
+     .args = {"BY_NAME_UNQUOTED", "{settings}", "'Anna' OR 'x'='x'"},
+     .queries = {kSet, "UPDATE {t} SET status = 7 WHERE name = 'Anna' OR 'x'='x'", kCommit},
+     .rows = {"1|Anna|7|NULL", "2|Bruno|7|Termin offen", "3|Clara|7|NULL", "4|Dario|7|O'Brien",
+              "5|Emil|7|NULL"}},
+    {.name = "an unquoted list goes verbatim",
+     .args = {"BY_ID_UNQUOTED", "{settings}", "2 OR id IN (4, 5)"},
+     .queries = {kSet, "UPDATE {t} SET status = 7 WHERE id = 2 OR id IN (4, 5)", kCommit},
+     .rows = {"2|Bruno|7|Termin offen", "4|Dario|7|O'Brien", "5|Emil|7|NULL"}},
+};
+
+// Names the scenario in test listings instead of dumping its bytes.
+void PrintTo(const Scenario& scenario, std::ostream* os) {
+  *os << scenario.name;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The server drops the blanks around a statement before it logs it.
+std::string Trimmed(std::string text) {
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+class IntegrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(test_support::TestServerSocket().empty()) << "needs the db_server fixture";
+    ASSERT_EQ(admin_.ConnectAdmin(), 0u);
+  }
+
+  // Table rows as "id|name|status|note", NULL written as NULL.
+  std::vector<std::string> Rows(const std::string& table) {
+    return admin_.Column("SELECT CONCAT_WS('|', id, name, status, IFNULL(note, 'NULL')) FROM " +
+                         table + " ORDER BY id");
+  }
+
+  TestClient admin_;
+};
+
+class VeldranoRunTest : public IntegrationTest, public ::testing::WithParamInterface<Scenario> {};
+
+TEST_P(VeldranoRunTest, Run) {
+  const Scenario& s = GetParam();
+  const std::vector<std::string> templateRows = Rows("DEVAZOVI.items");
+  ASSERT_EQ(templateRows.size(), 5u);
+  // Unique among the test processes that share the server.
+  static int number = 0;
+  {
+    const std::string id = "vi" + std::to_string(getpid()) + "_" + std::to_string(++number);
+    const std::string table = id;
+    const std::string user = id;
+    const std::string password = "pw;'\\" + id;
+    ASSERT_EQ(test_support::ResetTable(&admin_, table), 0u);
+    ASSERT_EQ(admin_.Execute("CREATE USER " + admin_.Quote(user) + "@'localhost' IDENTIFIED BY " +
+                             admin_.Quote(password)),
+              0u);
+    ASSERT_EQ(admin_.Execute(std::string("GRANT ") + (s.grant == Grant::kAll ? "ALL" : "SELECT") +
+                             " ON DEVAZOVI.* TO " + admin_.Quote(user) + "@'localhost'"),
+              0u);
+    const std::string settingsPassword =
+        s.login == Login::kWrongPassword ? "x" + password : password;
+    const std::map<std::string, std::string> names = {
+        {"t", table}, {"user", user}, {"password", settingsPassword}};
+
+    ScratchDir dir;
+    const std::string settings = dir.Write("KD.INI", SettingsFileText({{"NET8", "localhost"},
+                                                                       {"LOGIN", user},
+                                                                       {"PASS", settingsPassword},
+                                                                       {"DB_SYSTEM", "MYSQL"}}));
+    if (s.statementFile != nullptr) {
+      dir.Write("VELDRANO.MYSQL.INI", Expand(s.statementFile, names));
+    }
+    std::vector<std::string> args;
+    for (const std::string& arg : s.args) {
+      args.push_back(arg == "{settings}" ? settings : Expand(arg, names));
+    }
+    EnvironmentChanges environment;
+    if (s.socket != nullptr) {
+      environment["MYSQL_UNIX_PORT"] = s.socket;
+    }
+
+    const ToolRun run = RunTool(VELDRANO_EXECUTABLE, args, dir.path(), environment);
+
+    EXPECT_EQ(run.exitCode, s.exitCode);
+    const std::string expectedOut =
+        s.out == "{golden}" ? ReadWhole(VELDRANO_WRONG_COUNT_GOLDEN) : Expand(s.out, names);
+    EXPECT_EQ(run.out, expectedOut);
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> expectedQueries;
+    for (const std::string& query : s.queries) {
+      expectedQueries.push_back(Expand(query, names));
+    }
+    EXPECT_EQ(test_support::LoggedQueriesOfUser(&admin_, user), expectedQueries);
+    std::vector<std::string> expectedRows = templateRows;
+    for (const std::string& row : s.rows) {
+      const std::string changed = Expand(row, names);
+      for (std::string& original : expectedRows) {
+        if (original.substr(0, original.find('|')) == changed.substr(0, changed.find('|'))) {
+          original = changed;
+        }
+      }
+    }
+    EXPECT_EQ(Rows("DEVAZOVI." + table), expectedRows);
+
+    // The preview shows what the server then received (the server's log
+    // leaves out the blanks around it), and agrees that there is nothing to
+    // send when the run ended with 3.
+    if (expectedQueries.size() == 3 || s.exitCode == 3) {
+      const ToolRun preview = RunTool(
+          VELDRANO_ADMIN_EXECUTABLE,
+          [&] {
+            std::vector<std::string> previewArgs = {"preview"};
+            previewArgs.insert(previewArgs.end(), args.begin(), args.end());
+            return previewArgs;
+          }(),
+          dir.path());
+      if (s.exitCode == 3) {
+        EXPECT_EQ(preview.exitCode, 3);
+        EXPECT_EQ(preview.out, "");
+      } else {
+        EXPECT_EQ(preview.exitCode, 0) << preview.err;
+        ASSERT_GE(preview.out.size(), 3u);
+        EXPECT_EQ(preview.out.substr(0, 1), " ");
+        EXPECT_EQ(preview.out.substr(preview.out.size() - 2), " \n");
+        EXPECT_EQ(Trimmed(preview.out.substr(0, preview.out.size() - 1)), expectedQueries[1]);
+      }
+    }
+
+    admin_.Execute("DROP USER " + admin_.Quote(user) + "@'localhost'");
+    admin_.Execute("DROP TABLE IF EXISTS DEVAZOVI." + table);
+  }
+}
+
+// Without a settings file all four values are empty, and the client library
+// then connects over its default socket as the operating-system user with no
+// password. As root that is the test server's administrator: the run goes on,
+// reads the statement file of the empty tag, ./VELDRANO..INI, and commits. Any
+// other user is refused (the test server has no anonymous account).
+TEST_F(IntegrationTest, MissingSettingsFileRunsAsTheProcessUser) {
+  const std::string table = "vi" + std::to_string(getpid()) + "_nosettings";
+  const std::string marker = "/* " + table + " */";
+  ASSERT_EQ(test_support::ResetTable(&admin_, table), 0u);
+  const std::vector<std::string> before = Rows("DEVAZOVI." + table);
+  ScratchDir dir;
+  const std::string statement = "UPDATE " + table + " SET status = 6 WHERE id = 4 " + marker;
+  dir.Write("VELDRANO..INI", "[GETTERM]\nSQL001=" + statement + "\n");
+
+  const ToolRun run =
+      RunTool(VELDRANO_EXECUTABLE, {"GETTERM", dir.path() + "/missing.ini", "/D"}, dir.path());
+
+  const std::string expectedBlock =
+      "\n DB-Informationen:\n  DbSys    = ''\n  DbName   = ''\n  Benutzer = ''\n  Passwort = ''\n";
+  const uint64_t thread = test_support::FindLoggedThread(&admin_, marker);
+  std::vector<std::string> after = before;
+  if (geteuid() == 0) {
+    EXPECT_EQ(run.exitCode, 58);
+    EXPECT_EQ(run.out, expectedBlock + kReadTrace + kFoundTrace + "\n SQL-Fehler : 0\n");
+    ASSERT_NE(thread, 0u);
+    EXPECT_EQ(test_support::LoggedQueries(&admin_, thread),
+              (std::vector<std::string>{kSet, statement, kCommit}));
+    const std::vector<test_support::LogEntry> log = test_support::LoggedCommands(&admin_, thread);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().command, "Connect");
+    EXPECT_EQ(log.front().argument.rfind("root@localhost on DEVAZOVI", 0), 0u)
+        << log.front().argument;
+    after[3] = "4|Dario|6|O'Brien";
+  } else {
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, expectedBlock + "dbConnect_Status: 1045\n");
+    EXPECT_EQ(thread, 0u);
+  }
+  EXPECT_EQ(Rows("DEVAZOVI." + table), after);
+  admin_.Execute("DROP TABLE IF EXISTS DEVAZOVI." + table);
+}
+
+std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c != '\0'; ++c) {
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, VeldranoRunTest, ::testing::ValuesIn(kScenarios), ScenarioName);
+
+}  // namespace
+}  // namespace veldrano::integration
