@@ -29,6 +29,9 @@ void SubstituteParameters(const ParameterList& parameters, const SqlQuoting& quo
                           std::string* statementText) {
   const std::size_t last = parameters.size() < kLastPosition ? parameters.size() : kLastPosition;
   const bool backslashEscapes = quoting.BackslashEscapes();
+  // Where the context scan may resume: a replacement changes the text only from the placeholder
+  // on (or its escaping backslash), so the scan need not start over for a later placeholder.
+  SqlScanPoint scanPoint;
   for (std::size_t k = 1; k <= last; ++k) {
     const std::string placeholder = {
         '$', 'p', 'a', 'r', 'm', static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10)};
@@ -38,7 +41,10 @@ void SubstituteParameters(const ParameterList& parameters, const SqlQuoting& quo
       continue;
     }
     const std::string& value = parameters[k - 1];
-    const SqlPosition where = SqlContextAt(text, found, backslashEscapes);
+    if (found < scanPoint.offset) {
+      scanPoint = SqlScanPoint{};
+    }
+    const SqlPosition where = SqlContextAt(text, found, backslashEscapes, &scanPoint);
     std::size_t begin = found;
     std::string written;
     switch (where.context) {

@@ -19,11 +19,17 @@ bool StartsWith(std::string_view text, std::size_t i, std::string_view prefix) {
 }  // namespace
 
 SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes) {
-  enum class State { kCode, kQuoted, kBacktick, kLineComment, kBlockComment };
-  State state = State::kCode;
-  char quote = '\0';
-  bool inExecutableComment = false;
-  std::size_t i = 0;
+  SqlScanPoint start;
+  return SqlContextAt(text, pos, backslashEscapes, &start);
+}
+
+SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes,
+                         SqlScanPoint* point) {
+  enum class State : unsigned char { kCode, kQuoted, kBacktick, kLineComment, kBlockComment };
+  State state = static_cast<State>(point->state);
+  char quote = point->quote;
+  bool inExecutableComment = point->inExecutableComment;
+  std::size_t i = point->offset;
   // Each step consumes bytes [i, next); when pos lies among them, the state the step belongs to
   // answers the question.
   auto answer = [&](State at) -> SqlPosition {
@@ -41,6 +47,10 @@ SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashE
     return {SqlContext::kCode, false};
   };
   while (i <= pos) {
+    // The last step start whose look-ahead ends before pos - 1 is where a later scan may resume.
+    if (i + kSqlScanLookahead + 1 <= pos) {
+      *point = {i, static_cast<unsigned char>(state), quote, inExecutableComment};
+    }
     const char c = text[i];
     std::size_t next = i + 1;
     State owner = state;  // the construct the consumed bytes belong to

@@ -10,7 +10,7 @@
 //   - /* ... */ is a comment. The executable forms /*! ... */ and /*M! ... */ are read as SQL
 //     (the server runs their contents), with their closing */ ignored.
 // An unterminated literal, identifier or comment lasts to the end of the text.
-// The scan costs time linear in the position asked about and owns nothing.
+// The scan costs time linear in the distance it covers and owns nothing.
 #ifndef VELDRANO_STATEMENT_SQL_CONTEXT_H_
 #define VELDRANO_STATEMENT_SQL_CONTEXT_H_
 
@@ -37,6 +37,27 @@ struct SqlPosition {
 // identifier or comment count as part of it.
 // REQUIRES: pos < text.size().
 SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes);
+
+// A point at which a scan stands: before the byte at `offset`, in the recorded state. The
+// default value is the start of a text. A scan step reads at most kSqlScanLookahead bytes from
+// where it starts, so a point stays valid for a text whose first offset + kSqlScanLookahead bytes
+// are those of the text it was taken from.
+inline constexpr std::size_t kSqlScanLookahead = 4;
+struct SqlScanPoint {
+  std::size_t offset = 0;
+  unsigned char state = 0;
+  char quote = '\0';
+  bool inExecutableComment = false;
+};
+
+// As above, but the scan starts from *point instead of the start of the text, and *point is left
+// at a point at least kSqlScanLookahead + 1 bytes before `pos` (or the start of the text). So a
+// caller that asks about ascending positions while changing the text only from `pos - 1` onwards
+// scans the text once in all, and gets the answers of a scan from the start.
+// REQUIRES: pos < text.size(); pos >= point->offset; *point is valid for `text` (see above) and
+// was taken with the same backslashEscapes.
+SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes,
+                         SqlScanPoint* point);
 
 }  // namespace veldrano
 
