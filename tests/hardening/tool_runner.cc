@@ -102,11 +102,13 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& cw
   command.insert(command.end(), wrapper.begin(), wrapper.end());
   command.push_back(VELDRANO_EXECUTABLE);
   command.insert(command.end(), arguments.begin(), arguments.end());
-  ToolRun run = RunChild(cwd, [&command] {
-    std::vector<char*> argv;
-    for (std::string& argument : command)
-      argv.push_back(argument.data());
-    argv.push_back(nullptr);
+  // Built before the fork: the child of a process with threads may only make
+  // async-signal-safe calls until it execs.
+  std::vector<char*> argv;
+  for (std::string& argument : command)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  ToolRun run = RunChild(cwd, [&argv] {
     execvp(argv[0], argv.data());
     return 127;
   });

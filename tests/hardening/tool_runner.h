@@ -39,7 +39,7 @@ class ScratchDir {
 
 // Runs the executable with `arguments` (the program name is added) in directory `cwd`. When
 // `wrapper` is not empty it is run instead, with the executable and the arguments after it
-// (e.g. valgrind and its options).
+// (e.g. valgrind and its options). Safe to call from several threads at once.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& cwd,
                 const std::vector<std::string>& wrapper = {});
 

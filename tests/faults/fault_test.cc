@@ -1,0 +1,231 @@
+// Faults of the server, each checked from both sides: what the caller sees (exit code and
+// output) and what the database holds afterwards. The tests kill, restart and reconfigure the
+// server, so they run against a private server of their own, started once for this program.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_server.h"
+#include "tool_runner.h"
+
+namespace veldrano::hardening {
+namespace {
+
+using test_support::TestClient;
+
+// The private server's directory; set by PrivateServer::SetUp.
+std::string g_serverDir;  // NOLINT: set once before the tests
+
+int TestServer(const std::string& command) {
+  const std::string line = std::string(VELDRANO_TEST_SERVER_SCRIPT) + " " + command + " " +
+                           g_serverDir + " >/dev/null 2>&1";
+  return std::system(line.c_str());
+}
+
+// Starts the private server and points the client library (and every child) at it.
+class PrivateServer : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char dir[] = "/tmp/veldrano-faults-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    g_serverDir = dir;
+    ASSERT_EQ(TestServer("start"), 0) << "see " << g_serverDir << "/error.log";
+    setenv("MYSQL_UNIX_PORT", (g_serverDir + "/mysqld.sock").c_str(), 1);
+  }
+  void TearDown() override {
+    if (!g_serverDir.empty())
+      TestServer("stop");
+  }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PrivateServer);
+
+// The process id of the private server, checked to be the mariadbd serving its data directory.
+pid_t ServerPid() {
+  std::ifstream pidFile(g_serverDir + "/server.pid");
+  pid_t pid = 0;
+  if (!(pidFile >> pid) || pid <= 0)
+    return 0;
+  std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+  std::stringstream text;
+  text << cmdline.rdbuf();
+  std::string arguments = text.str();
+  std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+  return arguments.find("--datadir=" + g_serverDir + "/data ") != std::string::npos ? pid : 0;
+}
+
+class Fault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    ASSERT_EQ(admin_.ConnectAdmin(), 0u);
+    table_ = std::string("f_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_EQ(test_support::ResetTable(&admin_, table_), 0u);
+    before_ = Rows();
+  }
+
+  std::string Sql(std::string_view pattern) const {
+    std::string sql(pattern);
+    for (size_t at = sql.find("{t}"); at != std::string::npos; at = sql.find("{t}", at))
+      sql.replace(at, 3, table_);
+    return sql;
+  }
+
+  // Writes the run's files for `user` and one statement line in section S; returns the settings
+  // file's path.
+  std::string Files(std::string_view statement, std::string_view user = test_support::kTestUser) {
+    return WriteRunFiles(dir_, user, test_support::kTestPassword,
+                         "[S]\nSQL001=" + Sql(statement) + "\n");
+  }
+
+  std::string Rows() {
+    std::string rows;
+    for (const std::string& row : admin_.Column(Sql(
+             "SELECT CONCAT_WS('|', id, name, status, IFNULL(note, 'NULL')) FROM {t} ORDER BY id")))
+      rows += row + "\n";
+    return rows;
+  }
+
+  TestClient admin_;
+  ScratchDir dir_;
+  std::string table_;
+  std::string before_;  // the table's rows before the test's run
+};
+
+TEST_F(Fault, NoServerListening) {
+  const std::string settings = Files("UPDATE {t} SET status = 9 WHERE id = 1");
+  const std::string socket = std::getenv("MYSQL_UNIX_PORT");
+  setenv("MYSQL_UNIX_PORT", (dir_.path() + "/nothing-listens.sock").c_str(), 1);
+  const ToolRun run = RunTool({"S", settings, "x"}, dir_.path());
+  setenv("MYSQL_UNIX_PORT", socket.c_str(), 1);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "dbConnect_Status: 2002\n");
+  EXPECT_EQ(Rows(), before_);
+}
+
+// The server dies by SIGKILL while the statement runs: the connection is lost (2013), the COMMIT
+// cannot be sent (2006), and after the restart the server's recovery has rolled the change back.
+TEST_F(Fault, ServerKilledWhileTheStatementRuns) {
+  const std::string settings =
+      Files("UPDATE {t} SET status = SLEEP(5) + 40 WHERE id = 1 /* killed-statement */");
+  ToolRun run;
+  std::thread tool([&] { run = RunTool({"S", settings, "x"}, dir_.path()); });
+
+  // Kill once the statement is running on the server.
+  bool running = false;
+  for (int i = 0; i < 100 && !running; ++i) {
+    running = admin_
+                  .Value(
+                      "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                      "WHERE INFO LIKE '%killed-statement%' AND ID <> CONNECTION_ID()")
+                  .value_or("0") != "0";
+    if (!running)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const pid_t server = ServerPid();
+  EXPECT_TRUE(running);
+  ASSERT_NE(server, 0);
+  ASSERT_EQ(kill(server, SIGKILL), 0);
+  tool.join();
+  for (int i = 0; i < 100 && kill(server, 0) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_EQ(run.output, "dbUpdate_Status: 2013\ndbCommit_Status: 2006\n");
+
+  ASSERT_EQ(TestServer("restart"), 0);
+  admin_ = TestClient();
+  ASSERT_EQ(admin_.ConnectAdmin(), 0u);
+  EXPECT_EQ(Rows(), before_);
+}
+
+// A second connection holds the row's lock past the lock wait timeout: 1205, nothing changed,
+// and the holder's own change is not disturbed.
+TEST_F(Fault, RowLockHeldPastTheWaitTimeout) {
+  ASSERT_EQ(admin_.Execute("SET GLOBAL innodb_lock_wait_timeout = 1"), 0u);
+  TestClient holder;
+  ASSERT_EQ(holder.Connect(test_support::kTestUser, test_support::kTestPassword), 0u);
+  ASSERT_EQ(holder.Execute("START TRANSACTION"), 0u);
+  ASSERT_EQ(holder.Execute(Sql("UPDATE {t} SET status = 50 WHERE id = 2")), 0u);
+
+  const ToolRun run =
+      RunTool({"S", Files("UPDATE {t} SET status = 51 WHERE id = 2"), "x"}, dir_.path());
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_EQ(run.output, "dbUpdate_Status: 1205\n");
+  ASSERT_EQ(holder.Execute("ROLLBACK"), 0u);
+  EXPECT_EQ(admin_.Execute("SET GLOBAL innodb_lock_wait_timeout = 50"), 0u);
+  EXPECT_EQ(Rows(), before_);
+}
+
+TEST_F(Fault, ReadOnlyServer) {
+  ASSERT_EQ(admin_.Execute("SET GLOBAL read_only = 1"), 0u);
+  const ToolRun run =
+      RunTool({"S", Files("UPDATE {t} SET status = 9 WHERE id = 1"), "x"}, dir_.path());
+  EXPECT_EQ(admin_.Execute("SET GLOBAL read_only = 0"), 0u);
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_EQ(run.output, "dbUpdate_Status: 1290\n");
+  EXPECT_EQ(Rows(), before_);
+}
+
+TEST_F(Fault, UserWithoutUpdatePrivilege) {
+  const ToolRun run = RunTool(
+      {"S", Files("UPDATE {t} SET status = 9 WHERE id = 1", test_support::kReadOnlyUser), "x"},
+      dir_.path());
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_EQ(run.output, "dbUpdate_Status: 1142\n");
+  EXPECT_EQ(Rows(), before_);
+}
+
+TEST_F(Fault, TableThatDoesNotExist) {
+  const ToolRun run =
+      RunTool({"S", Files("UPDATE no_such_table SET status = 9 WHERE id = 1"), "x"}, dir_.path());
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_EQ(run.output, "dbUpdate_Status: 1146\n");
+  EXPECT_EQ(Rows(), before_);
+}
+
+// 8 callers at once, 250 runs each, all incrementing one row: no run fails and no update is lost.
+TEST_F(Fault, ConcurrentIncrementsLoseNoUpdate) {
+  constexpr int kLoops = 8;
+  constexpr int kRuns = 250;
+  ASSERT_EQ(admin_.Execute("INSERT INTO counters VALUES ('faults', 1000) "
+                           "ON DUPLICATE KEY UPDATE value = 1000"),
+            0u);
+  const std::string settings =
+      Files("UPDATE counters SET value = value + 1 WHERE name = '$parm01'");
+  std::atomic<int> committed = 0;
+  std::vector<std::string> failures[kLoops];
+  std::vector<std::thread> loops;
+  for (int loop = 0; loop < kLoops; ++loop) {
+    loops.emplace_back([&, loop] {
+      for (int i = 0; i < kRuns; ++i) {
+        const ToolRun run = RunTool({"S", settings, "faults"}, dir_.path());
+        if (run.exitCode == 58 && run.output.empty())
+          ++committed;
+        else
+          failures[loop].push_back(std::to_string(run.exitCode) + ": " + run.output + run.errors);
+      }
+    });
+  }
+  for (std::thread& loop : loops)
+    loop.join();
+  EXPECT_EQ(committed, kLoops * kRuns);
+  for (const auto& loopFailures : failures)
+    for (const std::string& failure : loopFailures)
+      ADD_FAILURE() << failure;
+  EXPECT_EQ(admin_.Value("SELECT value FROM counters WHERE name = 'faults'"), "3000");
+}
+
+}  // namespace
+}  // namespace veldrano::hardening
