@@ -22,21 +22,15 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// Where in the file a lookup took its record: the record's position (from 1)
-// among the file's pairs of lines, 0 when none was taken.
-struct RecordPosition {
-  int ordinal = 0;
-};
-
 // Walks the pairs of lines the way LookupSetting does, with the same reading
-// rooms and field extraction, to find the position of the record a lookup by
-// `key` (empty section, number 0) takes. The value is not decrypted here;
+// rooms and field extraction, and returns the position (from 1) among the
+// file's pairs of the record that a lookup by `key` (empty section, number 0)
+// takes, or 0 when it takes none. The value is not decrypted here;
 // FillConnectionSettings supplies it.
-RecordPosition FindTakenRecord(const std::string& path, std::string_view key) {
-  RecordPosition position;
+int FindTakenRecord(const std::string& path, std::string_view key) {
   FileHandle file(std::fopen(path.c_str(), "rb"));
   if (file == nullptr) {
-    return position;
+    return 0;
   }
   FileByteSource source(file.get());
   TextLineReader reader(&source);
@@ -46,13 +40,12 @@ RecordPosition FindTakenRecord(const std::string& path, std::string_view key) {
   for (int ordinal = 1;; ++ordinal) {
     reader.ReadLine(kSectionLineRoom, &sectionLine);
     if (!reader.ReadLine(kEntryLineRoom, &entryLine)) {
-      return position;
+      return 0;
     }
     SettingsRecord record;
     ExtractRecordFields(sectionLine.c_str(), entryLine.c_str(), &numberText, &record);
     if (record.section.empty() || record.key == key || record.number == 0) {
-      position.ordinal = ordinal;
-      return position;
+      return ordinal;
     }
   }
 }
@@ -158,19 +151,18 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
     }
     std::fprintf(streams.out, "%-10s %-9s %s\n", key, kFieldNames[i], shown.c_str());
 
-    const RecordPosition position = FindTakenRecord(path, key);
+    const int ordinal = FindTakenRecord(path, key);
     const SettingsRecord& record = records[i];
-    if (position.ordinal == 0) {
+    if (ordinal == 0) {
       std::fprintf(streams.out,
                    "           no record taken: none has key %s, an empty section or number 0; "
                    "the value is empty\n",
                    key);
     } else {
-      std::fprintf(streams.out,
-                   "           record %d (lines %d-%d): number %d, section %s, key %s; %s\n",
-                   position.ordinal, 2 * position.ordinal - 1, 2 * position.ordinal,
-                   static_cast<int>(record.number), Shown(record.section).c_str(),
-                   Shown(record.key).c_str(), Reason(record, key).c_str());
+      std::fprintf(
+          streams.out, "           record %d (lines %d-%d): number %d, section %s, key %s; %s\n",
+          ordinal, 2 * ordinal - 1, 2 * ordinal, static_cast<int>(record.number),
+          Shown(record.section).c_str(), Shown(record.key).c_str(), Reason(record, key).c_str());
     }
   }
   std::fprintf(streams.out, "Statement file: %s (in the working directory of the run)\n",
