@@ -3,6 +3,7 @@
 // read through GetIniValues from a ProfileFile and the parameters are substituted with a test
 // quoting in one of the server's two escaping modes.
 //
+// The statement read must be the lines joined whole, however the line buffer grew on the way.
 // A second part puts the same parameter values into a fixed statement that quotes them
 // ('...', "..." and `...`) and reads the result back with a lexer of its own: each literal must
 // give back exactly its value, and the code around the literals must be unchanged.
@@ -92,6 +93,25 @@ void CheckQuotedValuesStayLiterals(const veldrano::ParameterList& parameters,
   FUZZ_CHECK(ok && Expect(text, &pos, " = 1") && pos == text.size());
 }
 
+// The statement as the key values give it whole: " " before each of SQL001... up to the first
+// empty one or SQL999, and one more " " for the empty read that ends it.
+std::string JoinedLines(const veldrano::ProfileFile& file, const std::string& section) {
+  std::string text;
+  for (int i = 1; i <= 999; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "SQL%03d", i);
+    std::string_view value;
+    if (!file.Find(section, key, &value))
+      value = {};
+    value = value.substr(0, value.find('\0'));
+    text += ' ';
+    text += value;
+    if (value.empty())
+      return text;
+  }
+  return text + ' ';
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -118,6 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(status == 0 || status == 3);
   FUZZ_CHECK(!statement.empty() && statement.front() == ' ');
   FUZZ_CHECK(status == 0 || statement == " ");
+  // The re-reading with a growing buffer must give every line whole.
+  FUZZ_CHECK(statement == JoinedLines(file, section));
   veldrano::SubstituteParameters(parameters, TestQuoting(backslashEscapes), &statement);
 
   // The quoted-placeholder check, when no value holds a placeholder of its own (a value may
