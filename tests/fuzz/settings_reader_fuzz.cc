@@ -37,6 +37,9 @@ veldrano::SettingsRecord Lookup(veldrano::ByteSource* source, std::string_view s
   veldrano::LookupSettingIn(source, section, key, number, &record);
   // The plain text is cut at its first zero byte.
   FUZZ_CHECK(record.value.find('\0') == std::string::npos);
+  // A record is only ever left there when it was taken: by its section, key or number.
+  if (record.number != 0 || !record.section.empty() || !record.key.empty() || !record.value.empty())
+    FUZZ_CHECK(record.section == section || record.key == key || record.number == number);
   if (record.number == 0 && record.section.empty() && record.key.empty()) {
     // Cleared, or taken with empty fields: either way no stale value may survive.
     FUZZ_CHECK(record.value != "left over");
