@@ -18,10 +18,15 @@ uint32_t F(const BlowfishContext* context, uint32_t x) {
 void EncryptBlock(const BlowfishContext* context, uint32_t* left, uint32_t* right) {
   uint32_t l = *left;
   uint32_t r = *right;
-  for (int i = 0; i < 16; ++i) {
+  // Two rounds per step, the halves trading roles instead of being swapped:
+  // the key schedule runs 521 encryptions on every lookup, and this form lets
+  // the compiler unroll the rounds into straight-line code.
+#pragma GCC unroll 8
+  for (int i = 0; i < 16; i += 2) {
     l ^= context->P[i];
     r ^= F(context, l);
-    std::swap(l, r);
+    r ^= context->P[i + 1];
+    l ^= F(context, r);
   }
   std::swap(l, r);
   r ^= context->P[16];
