@@ -2,7 +2,8 @@
 // connection lookups in a settings file of 100,000 records, and 99
 // parameters put into a 1 MB statement. The files are written into a fresh
 // temporary directory, which is also the working directory while the cases
-// run (the statement file is looked up there), and removed at the end.
+// run (the statement file is looked up there), and removed at the end. The
+// directory is made under $TMPDIR, or /tmp when that is not set.
 //
 // Bounds the cases are meant to meet on a small machine (2 cores): statement
 // assembly under 0.2 s, the four lookups under 0.2 s, substitution under
@@ -112,8 +113,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
-  char directory[] = "/tmp/veldrano-scaling-XXXXXX";
-  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) {
+  const std::string directory = MakeTemporaryDirectory("veldrano-scaling-");
+  if (directory.empty() || chdir(directory.c_str()) != 0) {
     std::perror("veldrano_scaling: temporary directory");
     return 1;
   }
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::remove(kSettingsFileName);
   std::remove((std::string("VELDRANO.") + kBenchDbSystem + ".INI").c_str());
-  if (chdir("/") != 0 || rmdir(directory) != 0) {
+  if (chdir("/") != 0 || rmdir(directory.c_str()) != 0) {
     std::perror("veldrano_scaling: removing the temporary directory");
   }
   return written ? 0 : 1;

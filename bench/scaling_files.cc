@@ -1,7 +1,10 @@
 #include "scaling_files.h"
 
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -119,6 +122,16 @@ bool WriteSettingsFile(const std::string& path, std::size_t records) {
     ++n;
   }
   return std::fflush(file.get()) == 0;
+}
+
+std::string MakeTemporaryDirectory(const std::string& prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string path = (base != nullptr && *base != '\0') ? base : "/tmp";
+  path += "/" + prefix + "XXXXXX";
+  if (mkdtemp(path.data()) == nullptr) {
+    return std::string();
+  }
+  return path;
 }
 
 std::string MakeStatementWithPlaceholders(std::size_t bytes) {

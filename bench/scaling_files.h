@@ -37,6 +37,10 @@ bool WriteStatementFile(const std::string& directory, std::size_t targetBytes,
 // REQUIRES: records >= 4.
 bool WriteSettingsFile(const std::string& path, std::size_t records);
 
+// Creates a fresh directory "<TMPDIR or /tmp>/<prefix>XXXXXX" and returns its
+// path; an empty text when it cannot be created.
+std::string MakeTemporaryDirectory(const std::string& prefix);
+
 // A statement of about `bytes` bytes holding the placeholders $parm01 to
 // $parm99 once each, spread evenly over it; every third one inside a quoted
 // string literal.

@@ -2,8 +2,8 @@
 //
 //   statement_peak_memory
 //
-// Writes the statement file into a fresh temporary directory (line by line,
-// so writing it takes little memory), then assembles the wanted section once
+// Writes the statement file into a fresh directory under $TMPDIR or /tmp (line
+// by line, so writing it takes little memory), then assembles the wanted section once
 // with GetIniValues and prints, as key=value lines: the file's size, the
 // statement's size, the process's peak resident set before and after the
 // assembly (getrusage), the growth, and the growth divided by the file size.
@@ -30,8 +30,8 @@ long PeakResidentKilobytes() {
 
 int main() {
   using namespace veldrano::bench;
-  char directory[] = "/tmp/veldrano-peak-XXXXXX";
-  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) {
+  const std::string directory = MakeTemporaryDirectory("veldrano-peak-");
+  if (directory.empty() || chdir(directory.c_str()) != 0) {
     std::perror("statement_peak_memory: temporary directory");
     return 1;
   }
@@ -55,7 +55,7 @@ int main() {
     std::fputs("statement_peak_memory: the statement was not assembled whole\n", stderr);
   }
   std::remove(fileName.c_str());
-  if (chdir("/") != 0 || rmdir(directory) != 0) {
+  if (chdir("/") != 0 || rmdir(directory.c_str()) != 0) {
     std::perror("statement_peak_memory: removing the temporary directory");
   }
   return ok ? 0 : 1;
