@@ -88,6 +88,9 @@ const std::vector<SubstitutionCase>& SubstitutionCases() {
       {"CommentIsVerbatim", "/* $parm01 */ a='$parm01'", {"it's"}, "/* it's */ a='$parm01'"},
       {"BacktickDoubled", "SELECT `$parm01` FROM t", {"a`b"}, "SELECT `a``b` FROM t"},
       {"ContextOfCurrentText", "a=$parm01 b=$parm02", {"'", "x'y"}, "a=' b=x\\'y"},
+      // A value right behind "--" or "/" can open a comment for the placeholders after it.
+      {"ValueOpensDashComment", "a=1 --$parm01 b='$parm02'", {" x", "it's"}, "a=1 -- x b='it's'"},
+      {"ValueOpensBlockComment", "a=1 /$parm01 b='$parm02'", {"*", "it's"}, "a=1 /* b='it's'"},
       // NO_BACKSLASH_ESCAPES.
       {"NoBackslashDoublesQuote", "a='$parm01'", {"O'B\\"}, "a='O''B\\'", false},
       {"NoBackslashDoubleQuoted", "a=\"$parm01\"", {"\"x'"}, "a=\"\"\"x'\"", false},
