@@ -107,10 +107,10 @@ TEST_F(Fault, NoServerListening) {
   const std::string settings = Files("UPDATE {t} SET status = 9 WHERE id = 1");
   const std::string socket = std::getenv("MYSQL_UNIX_PORT");
   setenv("MYSQL_UNIX_PORT", (dir_.path() + "/nothing-listens.sock").c_str(), 1);
-  const ToolRun run = RunTool({"S", settings, "x"}, dir_.path());
+  const ToolRun run = RunVeldrano({"S", settings, "x"}, dir_.path());
   setenv("MYSQL_UNIX_PORT", socket.c_str(), 1);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, "dbConnect_Status: 2002\n");
+  EXPECT_EQ(run.out, "dbConnect_Status: 2002\n");
   EXPECT_EQ(Rows(), before_);
 }
 
@@ -120,7 +120,7 @@ TEST_F(Fault, ServerKilledWhileTheStatementRuns) {
   const std::string settings =
       Files("UPDATE {t} SET status = SLEEP(5) + 40 WHERE id = 1 /* killed-statement */");
   ToolRun run;
-  std::thread tool([&] { run = RunTool({"S", settings, "x"}, dir_.path()); });
+  std::thread tool([&] { run = RunVeldrano({"S", settings, "x"}, dir_.path()); });
 
   // Kill once the statement is running on the server.
   bool running = false;
@@ -142,7 +142,7 @@ TEST_F(Fault, ServerKilledWhileTheStatementRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
   EXPECT_EQ(run.exitCode, 4);
-  EXPECT_EQ(run.output, "dbUpdate_Status: 2013\ndbCommit_Status: 2006\n");
+  EXPECT_EQ(run.out, "dbUpdate_Status: 2013\ndbCommit_Status: 2006\n");
 
   ASSERT_EQ(TestServer("restart"), 0);
   admin_ = TestClient();
@@ -160,9 +160,9 @@ TEST_F(Fault, RowLockHeldPastTheWaitTimeout) {
   ASSERT_EQ(holder.Execute(Sql("UPDATE {t} SET status = 50 WHERE id = 2")), 0u);
 
   const ToolRun run =
-      RunTool({"S", Files("UPDATE {t} SET status = 51 WHERE id = 2"), "x"}, dir_.path());
+      RunVeldrano({"S", Files("UPDATE {t} SET status = 51 WHERE id = 2"), "x"}, dir_.path());
   EXPECT_EQ(run.exitCode, 4);
-  EXPECT_EQ(run.output, "dbUpdate_Status: 1205\n");
+  EXPECT_EQ(run.out, "dbUpdate_Status: 1205\n");
   ASSERT_EQ(holder.Execute("ROLLBACK"), 0u);
   EXPECT_EQ(admin_.Execute("SET GLOBAL innodb_lock_wait_timeout = 50"), 0u);
   EXPECT_EQ(Rows(), before_);
@@ -171,27 +171,27 @@ TEST_F(Fault, RowLockHeldPastTheWaitTimeout) {
 TEST_F(Fault, ReadOnlyServer) {
   ASSERT_EQ(admin_.Execute("SET GLOBAL read_only = 1"), 0u);
   const ToolRun run =
-      RunTool({"S", Files("UPDATE {t} SET status = 9 WHERE id = 1"), "x"}, dir_.path());
+      RunVeldrano({"S", Files("UPDATE {t} SET status = 9 WHERE id = 1"), "x"}, dir_.path());
   EXPECT_EQ(admin_.Execute("SET GLOBAL read_only = 0"), 0u);
   EXPECT_EQ(run.exitCode, 4);
-  EXPECT_EQ(run.output, "dbUpdate_Status: 1290\n");
+  EXPECT_EQ(run.out, "dbUpdate_Status: 1290\n");
   EXPECT_EQ(Rows(), before_);
 }
 
 TEST_F(Fault, UserWithoutUpdatePrivilege) {
-  const ToolRun run = RunTool(
+  const ToolRun run = RunVeldrano(
       {"S", Files("UPDATE {t} SET status = 9 WHERE id = 1", test_support::kReadOnlyUser), "x"},
       dir_.path());
   EXPECT_EQ(run.exitCode, 4);
-  EXPECT_EQ(run.output, "dbUpdate_Status: 1142\n");
+  EXPECT_EQ(run.out, "dbUpdate_Status: 1142\n");
   EXPECT_EQ(Rows(), before_);
 }
 
 TEST_F(Fault, TableThatDoesNotExist) {
-  const ToolRun run =
-      RunTool({"S", Files("UPDATE no_such_table SET status = 9 WHERE id = 1"), "x"}, dir_.path());
+  const ToolRun run = RunVeldrano(
+      {"S", Files("UPDATE no_such_table SET status = 9 WHERE id = 1"), "x"}, dir_.path());
   EXPECT_EQ(run.exitCode, 4);
-  EXPECT_EQ(run.output, "dbUpdate_Status: 1146\n");
+  EXPECT_EQ(run.out, "dbUpdate_Status: 1146\n");
   EXPECT_EQ(Rows(), before_);
 }
 
@@ -210,11 +210,11 @@ TEST_F(Fault, ConcurrentIncrementsLoseNoUpdate) {
   for (int loop = 0; loop < kLoops; ++loop) {
     loops.emplace_back([&, loop] {
       for (int i = 0; i < kRuns; ++i) {
-        const ToolRun run = RunTool({"S", settings, "faults"}, dir_.path());
-        if (run.exitCode == 58 && run.output.empty())
+        const ToolRun run = RunVeldrano({"S", settings, "faults"}, dir_.path());
+        if (run.exitCode == 58 && run.out.empty())
           ++committed;
         else
-          failures[loop].push_back(std::to_string(run.exitCode) + ": " + run.output + run.errors);
+          failures[loop].push_back(std::to_string(run.exitCode) + ": " + run.out + run.err);
       }
     });
   }

@@ -59,10 +59,10 @@ TEST(HostileSettings, UnreadablePathsGiveEmptyValuesAndEndAtTheConnection) {
     SCOPED_TRACE(path);
     const ConnectionSettings settings = SettingsOf(path);
     EXPECT_EQ(settings.host + settings.login + settings.password + settings.dbSystem, "");
-    const ToolRun run = RunTool({"S", path, "1"}, dir.path());
+    const ToolRun run = RunVeldrano({"S", path, "1"}, dir.path());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "dbConnect_Status: 2002\n");
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.out, "dbConnect_Status: 2002\n");
+    EXPECT_EQ(run.err, "");
   }
 }
 
@@ -73,7 +73,7 @@ TEST(HostileSettings, GarbageAndAHugeLineEndAtTheConnectionWithinSmallMemory) {
   ScratchDir dir;
   setenv("MYSQL_UNIX_PORT", (dir.path() + "/no-server.sock").c_str(), 1);
   const std::string small = dir.Write("small", SettingsFileText("", "u", "p", "MYSQL"));
-  const long baseline = RunTool({"S", small, "1"}, dir.path()).peakRssKb;
+  const long baseline = RunVeldrano({"S", small, "1"}, dir.path()).peakRssKb;
 
   struct Case {
     const char* name;
@@ -88,9 +88,9 @@ TEST(HostileSettings, GarbageAndAHugeLineEndAtTheConnectionWithinSmallMemory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Write(c.name, c.bytes);
-    const ToolRun run = RunTool({"S", path, "1"}, dir.path());
+    const ToolRun run = RunVeldrano({"S", path, "1"}, dir.path());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(std::regex_match(run.output, connectFailed)) << run.output;
+    EXPECT_TRUE(std::regex_match(run.out, connectFailed)) << run.out;
     EXPECT_LT(run.peakRssKb, baseline + 8 * kMiB) << "baseline " << baseline << " KiB";
     SettingsOf(path);  // no crash in-process either
   }
@@ -104,7 +104,7 @@ class HostileStatement : public ToolServerTest {
     const std::string settings = WriteFiles(statementFile);
     std::vector<std::string> arguments = {"S", settings};
     arguments.insert(arguments.end(), parameters.begin(), parameters.end());
-    return RunTool(arguments, dir_.path());
+    return RunVeldrano(arguments, dir_.path());
   }
 };
 
@@ -114,7 +114,7 @@ TEST_F(HostileStatement, NulBytesEndTheLineTheyStandIn) {
                                 "SQL002=WHERE id = 2\0 OR id = 3\n\0\0\n"),
                           {"x"});
   EXPECT_EQ(run.exitCode, 58);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(Rows(), TemplateRowsWith(2, 11));
 }
 
@@ -132,7 +132,7 @@ TEST_F(HostileStatement, LinesOfOneMegabyteAreReadWhole) {
                               "\nSQL002=" + padding + "\n",
                           {"x"});
   EXPECT_EQ(run.exitCode, 58);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(Rows(), TemplateRowsWith(3, 12));
   // The file is 2 MB; the statement text, its line buffer and the client's copy a few times that.
   EXPECT_LT(run.peakRssKb, baseline + 32 * kMiB) << "baseline " << baseline << " KiB";
@@ -150,7 +150,7 @@ TEST_F(HostileStatement, KeysAfterSql999AreNotRead) {
   file += "SQL1000=this is no SQL\n";
   const ToolRun run = Run(file, {"x"});
   EXPECT_EQ(run.exitCode, 58);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(Rows(), TemplateRowsWith(4, 13));
 }
 
@@ -179,7 +179,7 @@ TEST_F(HostileStatement, ParameterOfOneMegabyte) {
   const ToolRun run =
       RunSequenceInChild({"S", settings, huge, "1" + std::string(1 << 20, ' ')}, dir_.path());
   EXPECT_EQ(run.exitCode, 58);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(Rows(), TemplateRowsWith(1, 14));
   EXPECT_LT(run.peakRssKb, 256 * kMiB);
 }
@@ -217,7 +217,7 @@ TEST_F(HostileStatement, OddValuesQuotedAndUnquoted) {
     ASSERT_EQ(test_support::ResetTable(&admin_, table_), 0u);
     const ToolRun run = Run(c.statement, {c.value});
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.out, c.output);
     EXPECT_EQ(Rows(), c.rows);
   }
 }

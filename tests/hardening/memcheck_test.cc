@@ -39,15 +39,15 @@ TEST_F(Memcheck, EveryEndOfARunIsClean) {
     setenv("MYSQL_UNIX_PORT", c.noServer ? (dir_.path() + "/none.sock").c_str() : socket.c_str(),
            1);
     const ToolRun run =
-        RunTool(arguments, dir_.path(),
-                {VELDRANO_VALGRIND, "-q", "--error-exitcode=99", "--leak-check=full",
-                 "--show-leak-kinds=definite,indirect,possible",
-                 "--errors-for-leak-kinds=definite,indirect,possible", "--track-origins=yes"});
+        RunVeldrano(arguments, dir_.path(),
+                    {VELDRANO_VALGRIND, "-q", "--error-exitcode=99", "--leak-check=full",
+                     "--show-leak-kinds=definite,indirect,possible",
+                     "--errors-for-leak-kinds=definite,indirect,possible", "--track-origins=yes"});
     setenv("MYSQL_UNIX_PORT", socket.c_str(), 1);
-    EXPECT_NE(run.exitCode, kMemcheckFailed) << run.errors;
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
-    EXPECT_EQ(run.errors, "");
-    EXPECT_TRUE(std::regex_match(run.output, std::regex(c.output))) << run.output;
+    EXPECT_NE(run.exitCode, kMemcheckFailed) << run.err;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(c.output))) << run.out;
   }
   EXPECT_EQ(Rows(), TemplateRowsWith(1, 9, Hex("O'Brien \\ x")));
 }

@@ -107,12 +107,12 @@ TEST_F(Security, NoSecretInAnyOutputAndNoFileWrittenOnAnyPath) {
     setenv("MYSQL_UNIX_PORT", c.noServer ? (dir_.path() + "/none.sock").c_str() : socket.c_str(),
            1);
     const std::string before = DirectoryListing(dir_.path());
-    const ToolRun run = RunTool(arguments, dir_.path());
+    const ToolRun run = RunVeldrano(arguments, dir_.path());
     setenv("MYSQL_UNIX_PORT", socket.c_str(), 1);
 
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_TRUE(std::regex_match(run.output, std::regex(c.output))) << run.output;
-    const std::string seen = run.output + run.errors;
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(c.output))) << run.out;
+    const std::string seen = run.out + run.err;
     for (const std::string& secret : {std::string(kSecretUser), c.password, c.host})
       EXPECT_EQ(seen.find(secret), std::string::npos) << secret;
     EXPECT_EQ(DirectoryListing(dir_.path()), before);
@@ -120,10 +120,10 @@ TEST_F(Security, NoSecretInAnyOutputAndNoFileWrittenOnAnyPath) {
 
   // The trace of /D does show them, so the strings above are the ones the tool holds.
   const ToolRun traced =
-      RunTool({"S", Files("localhost", kSecretPassword, update), "1", "/D"}, dir_.path());
+      RunVeldrano({"S", Files("localhost", kSecretPassword, update), "1", "/D"}, dir_.path());
   EXPECT_EQ(traced.exitCode, 58);
-  EXPECT_NE(traced.output.find(kSecretPassword), std::string::npos);
-  EXPECT_NE(traced.output.find(kSecretUser), std::string::npos);
+  EXPECT_NE(traced.out.find(kSecretPassword), std::string::npos);
+  EXPECT_NE(traced.out.find(kSecretUser), std::string::npos);
 }
 
 // The system calls of a complete run open nothing for writing and create, rename or remove
@@ -135,16 +135,16 @@ TEST_F(Security, ACompleteRunOpensNoFileForWriting) {
   const std::string trace = traceDir.path() + "/trace";
   const std::string settings =
       Files("localhost", kSecretPassword, "[S]\nSQL001=UPDATE {t} SET status = 8 WHERE id = 1\n");
-  const ToolRun run = RunTool(
+  const ToolRun run = RunVeldrano(
       {"S", settings, "x"}, dir_.path(),
       // LeakSanitizer cannot run under ptrace; the sanitizer build
       // checks leaks in its other tests.
       {"env", "ASAN_OPTIONS=detect_leaks=0", VELDRANO_STRACE, "-f", "-qq", "-o", trace, "-e",
        "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,"
        "unlink,unlinkat,truncate,link,linkat,symlink,symlinkat"});
-  if (run.exitCode != 58 && run.errors.find("ptrace") != std::string::npos)
-    GTEST_SKIP() << "strace cannot trace here: " << run.errors;
-  ASSERT_EQ(run.exitCode, 58) << run.errors;
+  if (run.exitCode != 58 && run.err.find("ptrace") != std::string::npos)
+    GTEST_SKIP() << "strace cannot trace here: " << run.err;
+  ASSERT_EQ(run.exitCode, 58) << run.err;
   std::ifstream in(trace);
   std::stringstream calls;
   calls << in.rdbuf();
@@ -184,15 +184,15 @@ TEST_F(Security, QuotedPlaceholderStaysOneLiteral) {
     ASSERT_EQ(test_support::ResetTable(&admin_, table_), 0u);
     // Invalid UTF-8 can be neither compared with nor stored in the latin1 columns: the statement
     // fails as a whole.
-    ToolRun run = RunTool({"S", settings, value, value}, dir_.path());
+    ToolRun run = RunVeldrano({"S", settings, value, value}, dir_.path());
     const bool storable = value.find('\xbf') == std::string::npos;
     EXPECT_EQ(run.exitCode, storable ? 58 : 4);
-    EXPECT_EQ(run.output, storable ? "" : "dbUpdate_Status: 1267\n");
+    EXPECT_EQ(run.out, storable ? "" : "dbUpdate_Status: 1267\n");
     EXPECT_EQ(Rows(), TemplateRows());
 
-    run = RunTool({"SET", settings, value, "Bruno"}, dir_.path());
+    run = RunVeldrano({"SET", settings, value, "Bruno"}, dir_.path());
     EXPECT_EQ(run.exitCode, storable ? 58 : 4);
-    EXPECT_EQ(run.output, storable ? "" : "dbUpdate_Status: 1366\n");
+    EXPECT_EQ(run.out, storable ? "" : "dbUpdate_Status: 1366\n");
     EXPECT_EQ(Rows(), storable ? TemplateRowsWith(2, 0, Hex(value)) : TemplateRows());
   }
 }

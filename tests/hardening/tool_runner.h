@@ -1,6 +1,6 @@
 // Runs the veldrano executable (or the run sequence in a forked child) the way a calling program
-// does, and collects what a caller and an observer can see: the exit code, both output streams
-// and the child's peak memory. Also writes the input files such runs need.
+// does, through the shared process runner (tool_process.h), and writes the input files such runs
+// need.
 //
 // Children inherit the test's environment; MYSQL_UNIX_PORT decides which server "localhost"
 // reaches. Every function reports failure through its result and never throws.
@@ -11,45 +11,25 @@
 #include <string_view>
 #include <vector>
 
+#include "scratch_dir.h"
+#include "settings_file_text.h"
+#include "tool_process.h"
+
 namespace veldrano::hardening {
 
-struct ToolRun {
-  int exitCode = -1;   // -1 when the child did not end normally (a signal, for instance)
-  int signal = 0;      // the signal that ended it, or 0
-  std::string output;  // standard output
-  std::string errors;  // standard error
-  long peakRssKb = 0;  // the child's peak resident set (with a wrapper: the wrapper's)
-};
+using test_support::ScratchDir;
+using test_support::SettingsFileText;
+using test_support::ToolRun;
 
-// A fresh directory under /tmp, removed with its contents when the object dies.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // Writes `bytes` to `name` in the directory and returns the file's path.
-  std::string Write(std::string_view name, std::string_view bytes) const;
-
- private:
-  std::string path_;
-};
-
-// Runs the executable with `arguments` (the program name is added) in directory `cwd`. When
-// `wrapper` is not empty it is run instead, with the executable and the arguments after it
-// (e.g. valgrind and its options). Safe to call from several threads at once.
-ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& cwd,
-                const std::vector<std::string>& wrapper = {});
+// Runs the executable with `arguments` (the program name is added) in directory `cwd`, its peak
+// memory measured. When `wrapper` is not empty it is run instead, with the executable and the
+// arguments after it (e.g. valgrind and its options). Safe to call from several threads at once.
+ToolRun RunVeldrano(const std::vector<std::string>& arguments, const std::string& cwd,
+                    const std::vector<std::string>& wrapper = {});
 
 // Runs RunSequence in a forked child in `cwd`, for arguments that exec cannot pass (one argument
 // is limited to 128 KiB on Linux).
 ToolRun RunSequenceInChild(const std::vector<std::string>& arguments, const std::string& cwd);
-
-// The text of a settings file holding the four connection values, each found by its key.
-std::string SettingsFileText(std::string_view host, std::string_view login,
-                             std::string_view password, std::string_view dbSystem);
 
 // The settings and statement files of a run in `dir`: KD.INI and VELDRANO.<dbSystem>.INI with
 // `statementFile` as its content. Returns the settings file's path.

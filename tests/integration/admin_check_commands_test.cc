@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "settings/blowfish.h"
-#include "settings/settings_reader.h"
-#include "settings/value_cipher.h"
+#include "expand.h"
+#include "scratch_dir.h"
+#include "settings_file_text.h"
 #include "tool_process.h"
 
 namespace veldrano::integration {
 namespace {
 
-std::string Enc(const std::string& plain) {
-  BlowfishContext context;
-  return EncryptValue(plain, kSettingsValueKey, &context);
-}
+using test_support::Enc;
+using test_support::RunTool;
+using test_support::ScratchDir;
+using test_support::SettingsFileText;
+using test_support::ToolRun;
 
 // Test names from case descriptions.
 template <typename Case>
@@ -164,7 +165,8 @@ TEST_P(ShowSettingsTest, Shows) {
   } else if (c.file != "{missing}") {
     dir.Write("KD.INI", c.file);
   }
-  const ToolRun run = RunTool(VELDRANO_ADMIN_EXECUTABLE, {"show-settings", path}, dir.path());
+  const ToolRun run =
+      RunTool(VELDRANO_ADMIN_EXECUTABLE, {"show-settings", path}, {.workingDir = dir.path()});
   EXPECT_EQ(run.exitCode, c.exitCode);
   EXPECT_EQ(run.out, Expand(c.out, {{"path", path}}));
   EXPECT_EQ(run.err, Expand(c.err, {{"path", path}}));
@@ -254,7 +256,7 @@ TEST_P(PreviewTest, Prints) {
   for (const std::string& arg : c.args) {
     args.push_back(Expand(arg, {{"settings", settings}}));
   }
-  const ToolRun run = RunTool(VELDRANO_ADMIN_EXECUTABLE, args, dir.path());
+  const ToolRun run = RunTool(VELDRANO_ADMIN_EXECUTABLE, args, {.workingDir = dir.path()});
   EXPECT_EQ(run.exitCode, c.exitCode);
   if (c.exitCode == 2) {
     EXPECT_NE(run.out.find("Usage: veldrano-admin"), std::string::npos);

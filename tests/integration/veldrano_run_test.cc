@@ -11,20 +11,27 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "expand.h"
+#include "scratch_dir.h"
+#include "settings_file_text.h"
 #include "test_server.h"
 #include "tool_process.h"
 
 namespace veldrano::integration {
 namespace {
 
+using test_support::EnvironmentChanges;
+using test_support::ReadFileBytes;
+using test_support::RunTool;
+using test_support::ScratchDir;
+using test_support::SettingsFileText;
 using test_support::TestClient;
+using test_support::ToolRun;
 
 constexpr char kSet[] = "SET AUTOCOMMIT = 0";
 constexpr char kCommit[] = "COMMIT";
@@ -194,11 +201,6 @@ void PrintTo(const Scenario& scenario, std::ostream* os) {
   *os << scenario.name;
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The server drops the blanks around a statement before it logs it.
 std::string Trimmed(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
@@ -264,11 +266,12 @@ TEST_P(VeldranoRunTest, Run) {
       environment["MYSQL_UNIX_PORT"] = s.socket;
     }
 
-    const ToolRun run = RunTool(VELDRANO_EXECUTABLE, args, dir.path(), environment);
+    const ToolRun run =
+        RunTool(VELDRANO_EXECUTABLE, args, {.workingDir = dir.path(), .environment = environment});
 
     EXPECT_EQ(run.exitCode, s.exitCode);
     const std::string expectedOut =
-        s.out == "{golden}" ? ReadWhole(VELDRANO_WRONG_COUNT_GOLDEN) : Expand(s.out, names);
+        s.out == "{golden}" ? ReadFileBytes(VELDRANO_WRONG_COUNT_GOLDEN) : Expand(s.out, names);
     EXPECT_EQ(run.out, expectedOut);
     EXPECT_EQ(run.err, "");
     std::vector<std::string> expectedQueries;
@@ -291,14 +294,14 @@ TEST_P(VeldranoRunTest, Run) {
     // leaves out the blanks around it), and agrees that there is nothing to
     // send when the run ended with 3.
     if (expectedQueries.size() == 3 || s.exitCode == 3) {
-      const ToolRun preview = RunTool(
-          VELDRANO_ADMIN_EXECUTABLE,
-          [&] {
-            std::vector<std::string> previewArgs = {"preview"};
-            previewArgs.insert(previewArgs.end(), args.begin(), args.end());
-            return previewArgs;
-          }(),
-          dir.path());
+      const ToolRun preview =
+          RunTool(VELDRANO_ADMIN_EXECUTABLE,
+                  [&] {
+                    std::vector<std::string> previewArgs = {"preview"};
+                    previewArgs.insert(previewArgs.end(), args.begin(), args.end());
+                    return previewArgs;
+                  }(),
+                  {.workingDir = dir.path()});
       if (s.exitCode == 3) {
         EXPECT_EQ(preview.exitCode, 3);
         EXPECT_EQ(preview.out, "");
@@ -330,8 +333,8 @@ TEST_F(IntegrationTest, MissingSettingsFileRunsAsTheProcessUser) {
   const std::string statement = "UPDATE " + table + " SET status = 6 WHERE id = 4 " + marker;
   dir.Write("VELDRANO..INI", "[GETTERM]\nSQL001=" + statement + "\n");
 
-  const ToolRun run =
-      RunTool(VELDRANO_EXECUTABLE, {"GETTERM", dir.path() + "/missing.ini", "/D"}, dir.path());
+  const ToolRun run = RunTool(VELDRANO_EXECUTABLE, {"GETTERM", dir.path() + "/missing.ini", "/D"},
+                              {.workingDir = dir.path()});
 
   const std::string expectedBlock =
       "\n DB-Informationen:\n  DbSys    = ''\n  DbName   = ''\n  Benutzer = ''\n  Passwort = ''\n";

@@ -1,58 +1,33 @@
 // veldrano-admin, tested through its executable.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "settings/blowfish.h"
 #include "settings/connection_settings.h"
 #include "settings/settings_reader.h"
 #include "settings/value_cipher.h"
-#include "settings_test_files.h"
-
-extern char** environ;
+#include "settings_file_text.h"
+#include "tool_process.h"
 
 namespace veldrano {
 namespace {
 
+using test_support::Enc;
+using test_support::ReadFileBytes;
+using test_support::RunTool;
+using test_support::ScratchDir;
+using test_support::ToolRun;
+
 using namespace std::string_literals;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-RunResult RunAdmin(const TempDir& dir, std::vector<std::string> args, std::string_view input) {
-  const std::string in = dir.Write("stdin", input);
-  const std::string out = dir.path() + "/stdout";
-  const std::string err = dir.path() + "/stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  args.insert(args.begin(), VELDRANO_ADMIN_PATH);
-  std::vector<char*> argv;
-  for (std::string& arg : args) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
-  RunResult result;
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  result.out = ReadFileBytes(out);
-  result.err = ReadFileBytes(err);
-  return result;
+ToolRun RunAdmin(const ScratchDir& dir, const std::vector<std::string>& args,
+                 std::string_view input) {
+  return RunTool(VELDRANO_ADMIN_PATH, args,
+                 {.workingDir = dir.path(), .input = std::string(input)});
 }
 
 bool Exists(const std::string& path) {
@@ -66,9 +41,9 @@ mode_t Mode(const std::string& path) {
 }
 
 TEST(AdminEncrypt, PrintsValueText) {
-  TempDir dir;
+  ScratchDir dir;
   for (const std::string text : {"db.example.org", "", "exactly8", "mit Leerzeichen; und ="}) {
-    const RunResult run = RunAdmin(dir, {"encrypt", text}, "");
+    const ToolRun run = RunAdmin(dir, {"encrypt", text}, "");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, Enc(text) + "\n");
     BlowfishContext context;
@@ -99,12 +74,12 @@ TEST(AdminWriteSettings, ReadBackByKey) {
        "NET8=h\nLOGIN=u\nPASS=" + longest + "\nDB_SYSTEM=M\n",
        {"h", "u", longest, "M"}},
   };
-  TempDir dir;
+  ScratchDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.path() + "/kd.ini";
     std::remove(path.c_str());
-    const RunResult run = RunAdmin(dir, {"write-settings", path}, c.input);
+    const ToolRun run = RunAdmin(dir, {"write-settings", path}, c.input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Mode(path), 0600u);
     ConnectionSettings settings;
@@ -117,7 +92,7 @@ TEST(AdminWriteSettings, ReadBackByKey) {
 }
 
 TEST(AdminWriteSettings, FileFormat) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.path() + "/kd.ini";
   ASSERT_EQ(RunAdmin(dir, {"write-settings", path}, "NET8=h\nLOGIN=u\n").exitCode, 0);
   EXPECT_EQ(ReadFileBytes(path),
@@ -153,14 +128,14 @@ TEST(AdminWriteSettings, RefusesWhatCannotBeReadBack) {
       {"unknown option", {"--forse"}, "NET8=h\n", 2, "unknown option --forse"},
       {"two files", {"other.ini"}, "NET8=h\n", 2, "exactly one FILE"},
   };
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.path() + "/kd.ini";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = {"write-settings"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     args.push_back(path);
-    const RunResult run = RunAdmin(dir, args, c.input);
+    const ToolRun run = RunAdmin(dir, args, c.input);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_FALSE(Exists(path));
@@ -168,10 +143,10 @@ TEST(AdminWriteSettings, RefusesWhatCannotBeReadBack) {
 }
 
 TEST(AdminWriteSettings, ReplacesOnlyWithForce) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.Write("kd.ini", "old content\n");
   chmod(path.c_str(), 0644);
-  RunResult run = RunAdmin(dir, {"write-settings", path}, "NET8=new\n");
+  ToolRun run = RunAdmin(dir, {"write-settings", path}, "NET8=new\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("exists; use --force"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFileBytes(path), "old content\n");
@@ -204,9 +179,9 @@ TEST(AdminUsage, MisuseAndHelp) {
       {{"encrypt", "a", "b"}, 2, "encrypt takes exactly one TEXT"},
       {{"write-settings"}, 2, "exactly one FILE"},
   };
-  TempDir dir;
+  ScratchDir dir;
   for (const Case& c : cases) {
-    const RunResult run = RunAdmin(dir, c.args, "");
+    const ToolRun run = RunAdmin(dir, c.args, "");
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_EQ(run.out.rfind("Usage: veldrano-admin COMMAND", 0), 0u) << run.out;
     EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;

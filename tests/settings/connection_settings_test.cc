@@ -4,13 +4,17 @@
 
 #include <string>
 
-#include "settings_test_files.h"
+#include "scratch_dir.h"
+#include "settings_file_text.h"
 
 namespace veldrano {
 namespace {
 
+using test_support::Enc;
+using test_support::ScratchDir;
+
 TEST(FillConnectionSettings, FourLookupsByKey) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path =
       dir.Write("kd.ini", "1;S;\r\n1;DB_SYSTEM;" + Enc("MYSQL") + "\r\n2;S;\r\n2;PASS;" +
                               Enc("s3cr;t") + "\r\n3;S;\r\n3;NET8;" + Enc("db.example.org") +
@@ -30,7 +34,7 @@ TEST(FillConnectionSettings, FourLookupsByKey) {
 }
 
 TEST(FillConnectionSettings, RecordWithNumberZeroAnswersEveryKey) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path =
       dir.Write("kd.ini", "1;S;\n0;NET8;" + Enc("host") + "\n2;S;\n2;LOGIN;" + Enc("user") + "\n");
   ConnectionSettings settings{"x", "x", "x", "x"};
@@ -44,7 +48,7 @@ TEST(FillConnectionSettings, RecordWithNumberZeroAnswersEveryKey) {
 }
 
 TEST(FillConnectionSettings, MissingFileGivesEmptyValues) {
-  TempDir dir;
+  ScratchDir dir;
   ConnectionSettings settings{"x", "x", "x", "x"};
   FillConnectionSettings(dir.path() + "/missing.ini", &settings);
   EXPECT_EQ(settings.host, "");

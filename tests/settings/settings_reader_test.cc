@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "settings_test_files.h"
+#include "scratch_dir.h"
+#include "settings_file_text.h"
 
 namespace veldrano {
 
@@ -17,6 +18,9 @@ void PrintTo(const SettingsRecord& r, std::ostream* os) {
 }
 
 namespace {
+
+using test_support::Enc;
+using test_support::ScratchDir;
 
 using namespace std::string_literals;
 
@@ -303,7 +307,7 @@ TEST(LookupSetting, Files) {
        0,
        {1, "S", "NET8", ""}},
   };
-  TempDir dir;
+  ScratchDir dir;
   for (const Case& c : cases) {
     const std::string path = dir.Write("settings.ini", c.file);
     SettingsRecord record{99, "dirty", "dirty", "dirty"};
@@ -315,7 +319,7 @@ TEST(LookupSetting, Files) {
 TEST(LookupSetting, NumberTextCarriesOverWithinOneLookupOnly) {
   // The second entry line has no semicolon, so its number is read from the
   // number text the first record left: 7. A new lookup starts empty: 0.
-  TempDir dir;
+  ScratchDir dir;
   const std::string carried = dir.Write("a.ini", "1;S;\n7;LOGIN;" + Enc("u") + "\n2;T;\nnone\n");
   const std::string fresh = dir.Write("b.ini", "2;T;\nnone\n");
   SettingsRecord record;
@@ -326,7 +330,7 @@ TEST(LookupSetting, NumberTextCarriesOverWithinOneLookupOnly) {
 }
 
 TEST(LookupSetting, UnreadablePathsGiveClearedRecord) {
-  TempDir dir;
+  ScratchDir dir;
   for (const std::string& path : {dir.path() + "/missing.ini", dir.path()}) {
     SettingsRecord record{99, "dirty", "dirty", "dirty"};
     LookupSetting("", "NET8", 0, path, &record);
