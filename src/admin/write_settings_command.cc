@@ -14,13 +14,19 @@
 namespace veldrano {
 namespace {
 
+// Reads `in` to its end into `data`.
 void ReadAll(std::FILE* in, std::string* data) {
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), in)) > 0) {
-    data->append(buffer, n);
+  constexpr size_t kChunk = 4096;
+  size_t used = data->size();
+  for (;;) {
+    data->resize(used + kChunk);
+    const size_t n = std::fread(data->data() + used, 1, kChunk, in);
+    used += n;
+    if (n < kChunk) {
+      break;
+    }
   }
-  SecureWipe(buffer, sizeof(buffer));
+  data->resize(used);
 }
 
 // Writes all of `data` to `fd`, makes it durable and sets mode 0600 (the
@@ -49,16 +55,10 @@ int Fail(const AdminStreams& streams, const std::string& path, std::string_view 
   return kAdminExitFailure;
 }
 
-int CreateNew(const AdminStreams& streams, const std::string& path, const std::string& data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) {
-    if (errno == EEXIST) {
-      std::fprintf(streams.err, "veldrano-admin: %s exists; use --force to replace it\n",
-                   path.c_str());
-      return kAdminExitFailure;
-    }
-    return Fail(streams, path, "cannot create", errno);
-  }
+// Writes `data` to the open file `fd` at `path` and closes it; on failure
+// removes the file and reports.
+int FinishFile(const AdminStreams& streams, int fd, const std::string& path,
+               const std::string& data) {
   int error = WriteAndSync(fd, data);
   if (::close(fd) != 0 && error == 0) {
     error = errno;
@@ -70,22 +70,32 @@ int CreateNew(const AdminStreams& streams, const std::string& path, const std::s
   return kAdminExitOk;
 }
 
+int CreateNew(const AdminStreams& streams, const std::string& path, const std::string& data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    if (errno == EEXIST) {
+      std::fprintf(streams.err, "veldrano-admin: %s exists; use --force to replace it\n",
+                   path.c_str());
+      return kAdminExitFailure;
+    }
+    return Fail(streams, path, "cannot create", errno);
+  }
+  return FinishFile(streams, fd, path, data);
+}
+
+// Writes a temporary file beside `path` and renames it over `path`, so that
+// readers see either the old file or the new one, never a half-written one.
 int Replace(const AdminStreams& streams, const std::string& path, const std::string& data) {
   std::string temp = path + ".tmpXXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     return Fail(streams, temp, "cannot create", errno);
   }
-  int error = WriteAndSync(fd, data);
-  if (::close(fd) != 0 && error == 0) {
-    error = errno;
-  }
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    return Fail(streams, temp, "cannot write", error);
+  if (const int status = FinishFile(streams, fd, temp, data); status != kAdminExitOk) {
+    return status;
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
-    error = errno;
+    const int error = errno;
     ::unlink(temp.c_str());
     return Fail(streams, path, "cannot replace", error);
   }
