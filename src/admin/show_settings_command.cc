@@ -74,9 +74,10 @@ std::string Shown(std::string_view text) {
         break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
-          char hex[5];
-          std::snprintf(hex, sizeof(hex), "\\x%02X", byte);
-          shown += hex;
+          static constexpr char kDigits[] = "0123456789ABCDEF";
+          shown += "\\x";
+          shown += kDigits[byte >> 4];
+          shown += kDigits[byte & 0x0F];
         } else {
           shown += c;
         }
