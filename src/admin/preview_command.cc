@@ -1,6 +1,5 @@
 #include "admin/preview_command.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,15 +44,12 @@ int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
   const std::string section(args[0]);
   const std::string settingsPath(args[1]);
 
-  if (std::FILE* file = std::fopen(settingsPath.c_str(), "rb"); file != nullptr) {
-    std::fclose(file);
-  } else {
+  ConnectionSettings settings;
+  if (const int error = FillConnectionSettings(settingsPath, &settings); error != 0) {
     std::fprintf(streams.err,
                  "veldrano-admin: preview: warning: cannot read %s: %s; DB_SYSTEM is empty\n",
-                 settingsPath.c_str(), std::strerror(errno));
+                 settingsPath.c_str(), std::strerror(error));
   }
-  ConnectionSettings settings;
-  FillConnectionSettings(settingsPath, &settings);
   SecureWipeString(&settings.password);
 
   std::string statement;

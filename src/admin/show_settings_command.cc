@@ -1,54 +1,16 @@
 #include "admin/show_settings_command.h"
 
-#include <sys/stat.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "settings/connection_settings.h"
 #include "settings/secure_wipe.h"
 #include "settings/settings_reader.h"
-#include "settings/text_lines.h"
 #include "statement/statement_reader.h"
 
 namespace veldrano {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Walks the pairs of lines the way LookupSetting does, with the same reading
-// rooms and field extraction, and returns the position (from 1) among the
-// file's pairs of the record that a lookup by `key` (empty section, number 0)
-// takes, or 0 when it takes none. The value is not decrypted here;
-// FillConnectionSettings supplies it.
-int FindTakenRecord(const std::string& path, std::string_view key) {
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (file == nullptr) {
-    return 0;
-  }
-  FileByteSource source(file.get());
-  TextLineReader reader(&source);
-  std::string sectionLine;
-  std::string entryLine;
-  std::string numberText;
-  for (int ordinal = 1;; ++ordinal) {
-    reader.ReadLine(kSectionLineRoom, &sectionLine);
-    if (!reader.ReadLine(kEntryLineRoom, &entryLine)) {
-      return 0;
-    }
-    SettingsRecord record;
-    ExtractRecordFields(sectionLine.c_str(), entryLine.c_str(), &numberText, &record);
-    if (record.section.empty() || record.key == key || record.number == 0) {
-      return ordinal;
-    }
-  }
-}
 
 // `text` between single quotes, with a backslash before a backslash or quote
 // and control bytes escaped, so that every byte shows.
@@ -87,35 +49,20 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
-// Why a lookup by `key` took `record`.
-std::string Reason(const SettingsRecord& record, std::string_view key) {
-  if (record.key == key) {
+// Why a lookup by key took its record.
+std::string Reason(const TakenRecord& taken) {
+  if (taken.byKey) {
     return "found by its key";
   }
-  const bool emptySection = record.section.empty();
-  const bool numberZero = record.number == 0;
   std::string reason = "taken NOT by its key but because ";
-  if (emptySection && numberZero) {
+  if (taken.bySection && taken.byNumber) {
     reason += "its section is empty and its number reads as 0";
-  } else if (emptySection) {
+  } else if (taken.bySection) {
     reason += "its section is empty";
   } else {
     reason += "its number reads as 0";
   }
   return reason + " (every lookup takes such a record)";
-}
-
-// Explains why the file cannot serve as a settings file, or returns "".
-std::string Unreadable(const std::string& path) {
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (file == nullptr) {
-    return std::strerror(errno);
-  }
-  struct stat status;
-  if (::fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
-    return std::strerror(EISDIR);
-  }
-  return "";
 }
 
 }  // namespace
@@ -125,17 +72,15 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
     return AdminUsageError(streams, "show-settings takes exactly one FILE");
   }
   const std::string path(args[0]);
-  if (const std::string reason = Unreadable(path); !reason.empty()) {
+  ConnectionSettings settings;
+  std::array<SettingLookup, 4> lookups;
+  if (const int error = FillConnectionSettings(path, &settings, &lookups); error != 0) {
     std::fprintf(streams.err,
                  "veldrano-admin: show-settings: cannot read %s: %s; veldrano would run with "
                  "four empty values\n",
-                 path.c_str(), reason.c_str());
+                 path.c_str(), std::strerror(error));
     return kAdminExitFailure;
   }
-
-  ConnectionSettings settings;
-  std::array<SettingsRecord, 4> records;
-  FillConnectionSettings(path, &settings, &records);
   const std::string* const values[] = {&settings.host, &settings.login, &settings.password,
                                        &settings.dbSystem};
   constexpr const char* kFieldNames[] = {"host", "login", "password", "dbSystem"};
@@ -152,27 +97,25 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
     }
     std::fprintf(streams.out, "%-10s %-9s %s\n", key, kFieldNames[i], shown.c_str());
 
-    const int ordinal = FindTakenRecord(path, key);
-    const SettingsRecord& record = records[i];
-    if (ordinal == 0) {
+    const SettingsRecord& record = lookups[i].record;
+    const TakenRecord& taken = lookups[i].taken;
+    if (taken.pair == 0) {
       std::fprintf(streams.out,
                    "           no record taken: none has key %s, an empty section or number 0; "
                    "the value is empty\n",
                    key);
     } else {
-      std::fprintf(
-          streams.out, "           record %d (lines %d-%d): number %d, section %s, key %s; %s\n",
-          ordinal, 2 * ordinal - 1, 2 * ordinal, static_cast<int>(record.number),
-          Shown(record.section).c_str(), Shown(record.key).c_str(), Reason(record, key).c_str());
+      std::fprintf(streams.out,
+                   "           record %lld (lines %lld-%lld): number %d, section %s, key %s; %s\n",
+                   static_cast<long long>(taken.pair), static_cast<long long>(2 * taken.pair - 1),
+                   static_cast<long long>(2 * taken.pair), static_cast<int>(record.number),
+                   Shown(record.section).c_str(), Shown(record.key).c_str(), Reason(taken).c_str());
     }
   }
   std::fprintf(streams.out, "Statement file: %s (in the working directory of the run)\n",
                Shown(StatementFileName(settings.dbSystem)).c_str());
 
   SecureWipeString(&settings.password);
-  for (SettingsRecord& record : records) {
-    SecureWipeString(&record.value);
-  }
   return kAdminExitOk;
 }
 

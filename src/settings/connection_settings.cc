@@ -4,19 +4,21 @@
 
 namespace veldrano {
 
-void FillConnectionSettings(const std::string& settingsPath, ConnectionSettings* settings,
-                            std::array<SettingsRecord, 4>* records) {
+int FillConnectionSettings(const std::string& settingsPath, ConnectionSettings* settings,
+                           std::array<SettingLookup, 4>* lookups) {
+  std::array<SettingLookup, 4> own;
+  std::array<SettingLookup, 4>& used = lookups != nullptr ? *lookups : own;
+  for (size_t i = 0; i < kConnectionSettingKeys.size(); ++i) {
+    used[i] = SettingLookup("", kConnectionSettingKeys[i], 0);
+  }
+  const int status = LookupSetting(settingsPath, used);
   std::string* const targets[] = {&settings->host, &settings->login, &settings->password,
                                   &settings->dbSystem};
-  SettingsRecord record;
-  for (size_t i = 0; i < kConnectionSettingKeys.size(); ++i) {
-    LookupSetting("", kConnectionSettingKeys[i], 0, settingsPath, &record);
-    *targets[i] = record.value;
-    if (records != nullptr) {
-      (*records)[i] = record;
-    }
-    SecureWipeString(&record.value);
+  for (size_t i = 0; i < used.size(); ++i) {
+    *targets[i] = used[i].record.value;
+    SecureWipeString(&used[i].record.value);
   }
+  return status;
 }
 
 }  // namespace veldrano

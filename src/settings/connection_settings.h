@@ -1,8 +1,8 @@
 // The four connection values the run takes from the settings file.
 //
-// FillConnectionSettings runs one lookup per value, by key alone (empty
-// section, number 0), in the order NET8, LOGIN, PASS, DB_SYSTEM, and copies
-// each decrypted value whole. A value that is not found is empty.
+// FillConnectionSettings serves one lookup per value, by key alone (empty section, number 0), for
+// NET8, LOGIN, PASS and DB_SYSTEM, in one pass over the file, and copies each decrypted value
+// whole. A value that is not found is empty.
 #ifndef VELDRANO_SETTINGS_CONNECTION_SETTINGS_H_
 #define VELDRANO_SETTINGS_CONNECTION_SETTINGS_H_
 
@@ -20,16 +20,16 @@ struct ConnectionSettings {
   std::string dbSystem;  // key DB_SYSTEM
 };
 
-// The keys looked up, in lookup order; index i of `records` below belongs to
-// kConnectionSettingKeys[i].
+// The keys looked up; index i of `lookups` below belongs to kConnectionSettingKeys[i].
 inline constexpr std::array<const char*, 4> kConnectionSettingKeys = {"NET8", "LOGIN", "PASS",
                                                                       "DB_SYSTEM"};
 
-// Fills *settings from the settings file at `settingsPath`. When `records` is
-// not null it receives the record each lookup took (cleared when none), so a
-// caller can say where each value came from.
-void FillConnectionSettings(const std::string& settingsPath, ConnectionSettings* settings,
-                            std::array<SettingsRecord, 4>* records = nullptr);
+// Fills *settings from the settings file at `settingsPath`. Returns 0, or the errno that kept the
+// file from being read (the four values are then empty). When `lookups` is not null it receives
+// each lookup with the record it took, so a caller can say where each value came from; their
+// record values are wiped (the values are in *settings).
+int FillConnectionSettings(const std::string& settingsPath, ConnectionSettings* settings,
+                           std::array<SettingLookup, 4>* lookups = nullptr);
 
 }  // namespace veldrano
 

@@ -9,7 +9,7 @@
 //
 // Existing settings files are read with fixed reading limits and a field
 // extraction whose odd outcomes they may rely on; both are reproduced here
-// exactly (see LookupSetting and the field rules in settings_reader.cc).
+// exactly (see the field rules in settings_reader.cc).
 // Lines are zero-terminated texts: a NUL byte ends a line's text for the
 // field extraction, while the bytes after it still count toward the limits.
 #ifndef VELDRANO_SETTINGS_SETTINGS_READER_H_
@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,46 +43,44 @@ struct SettingsRecord {
   bool operator==(const SettingsRecord&) const = default;
 };
 
-// Returns the position of the n-th occurrence of `character` in `text`
-// counting from position 0; the position of its last occurrence when it
-// occurs at least once but fewer than n times; -1 when it does not occur.
-// REQUIRES: n >= 1.
-std::ptrdiff_t FindNthChar(std::string_view text, char character, int n);
+// Which record a lookup took and which of its fields matched.
+struct TakenRecord {
+  int64_t pair = 0;  // the record's position among the file's pairs of lines, from 1; 0: none
+  bool bySection = false;
+  bool byKey = false;
+  bool byNumber = false;
 
-// Replaces *destination with a stretch of `source`: `length` characters from
-// `start` when length > 0 (fewer when the source ends first), the rest of the
-// source from `start` when length == 0. A negative length leaves
-// *destination unchanged. A start outside the source copies nothing.
-void CopySubstring(std::string_view source, std::ptrdiff_t start, std::ptrdiff_t length,
-                   std::string* destination);
+  bool operator==(const TakenRecord&) const = default;
+};
 
-// Reads a record number: leading white space skipped, an optional sign, then
-// decimal digits up to the first other character; 0 when no digit follows.
-// A number beyond the 32-bit range saturates at INT32_MIN / INT32_MAX.
-int32_t ReadRecordNumber(std::string_view numberText);
+// One lookup: what is wanted, and what was found.
+struct SettingLookup {
+  SettingLookup() = default;
+  SettingLookup(std::string_view section, std::string_view key, int32_t number)
+      : wantedSection(section), wantedKey(key), wantedNumber(number) {}
 
-// Extracts the fields of one record from its two lines' texts (each up to
-// its first NUL byte) into *record, whose fields the caller has cleared; a
-// field that receives nothing keeps its content. `numberText` carries over
-// from record to record within one lookup: an entry line without any
-// semicolon leaves it unchanged. See settings_reader.cc for the outcomes.
-void ExtractRecordFields(std::string_view sectionLine, std::string_view entryLine,
-                         std::string* numberText, SettingsRecord* record);
+  std::string_view wantedSection;
+  std::string_view wantedKey;
+  int32_t wantedNumber = 0;
 
-// Looks up the first record taken from the settings file at `settingsPath`
-// and leaves it in *record, its value decrypted with kSettingsValueKey and
-// cut at the first zero byte. A record is taken when its section equals
-// `wantedSection`, OR its key equals `wantedKey`, OR its number equals
-// `wantedNumber` (texts compared byte by byte); the first record taken ends
-// the search and the rest of the file is not read. When no record is taken,
-// or the file cannot be read (missing, unreadable, a directory), *record is
-// cleared: number 0, texts empty. Nothing is printed.
-void LookupSetting(std::string_view wantedSection, std::string_view wantedKey, int32_t wantedNumber,
-                   const std::string& settingsPath, SettingsRecord* record);
+  // The record taken, its value decrypted with kSettingsValueKey and cut at the first zero byte;
+  // cleared (number 0, texts empty) when none was taken.
+  SettingsRecord record;
+  TakenRecord taken;
+};
+
+// Serves every lookup in `lookups` in one pass over the settings file at `settingsPath`, which
+// is opened once, so that all values come from the same file even while it is being replaced.
+// A record is taken by a lookup when its section equals `wantedSection`, OR its key equals
+// `wantedKey`, OR its number equals `wantedNumber` (texts compared byte by byte); each lookup
+// takes the first such record, exactly as if it had read the file alone, and reading stops once
+// every lookup has taken one. Returns 0, or the errno that kept the file from being read (missing,
+// unreadable, a directory, a read error); the lookups then hold cleared records, as for a file
+// without a matching record. Nothing is printed.
+int LookupSetting(const std::string& settingsPath, std::span<SettingLookup> lookups);
 
 // LookupSetting over the bytes of `source` instead of a file.
-void LookupSettingIn(ByteSource* source, std::string_view wantedSection, std::string_view wantedKey,
-                     int32_t wantedNumber, SettingsRecord* record);
+void LookupSettingIn(ByteSource* source, std::span<SettingLookup> lookups);
 
 }  // namespace veldrano
 

@@ -1,6 +1,7 @@
 #include "settings/text_lines.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace veldrano {
@@ -19,7 +20,11 @@ size_t StringByteSource::Read(char* buffer, size_t size) {
 }
 
 size_t FileByteSource::Read(char* buffer, size_t size) {
-  return std::fread(buffer, 1, size, file_);
+  const size_t n = std::fread(buffer, 1, size, file_);
+  if (n < size && std::ferror(file_)) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+  return n;
 }
 
 // The buffer is left uninitialised: only bytes the source has filled are ever

@@ -45,8 +45,12 @@ class FileByteSource : public ByteSource {
   explicit FileByteSource(std::FILE* file) : file_(file) {}
   size_t Read(char* buffer, size_t size) override;
 
+  // The errno of the read error that ended the data, or 0 when it ended at the end of the file.
+  int error() const { return error_; }
+
  private:
   std::FILE* file_;
+  int error_ = 0;
 };
 
 class TextLineReader {

@@ -1,11 +1,14 @@
-// Fuzz target: the settings file reader. The input is the file's bytes; the four lookups of a run
-// go over it, first in one piece and then handed over in small chunks, which must give the same
-// records (line reading must not depend on how the bytes arrive).
+// Fuzz target: the settings file reader. The input is the file's bytes; the lookups of a run go
+// over it together in one pass, then each alone with the bytes handed over in small chunks, which
+// must give the same records (neither serving lookups together nor how the bytes arrive may
+// change what is read).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "settings/connection_settings.h"
@@ -30,21 +33,30 @@ class ChunkedByteSource : public veldrano::ByteSource {
   std::size_t chunk_;
 };
 
-veldrano::SettingsRecord Lookup(veldrano::ByteSource* source, std::string_view section,
-                                std::string_view key, int32_t number) {
-  veldrano::SettingsRecord record;
-  record.value = "left over";
-  veldrano::LookupSettingIn(source, section, key, number, &record);
+// The run's four lookups by key and one by section and number, which the run never makes but
+// the reader offers.
+std::vector<veldrano::SettingLookup> Lookups() {
+  std::vector<veldrano::SettingLookup> lookups;
+  for (const char* key : veldrano::kConnectionSettingKeys) {
+    lookups.emplace_back("", key, 0);
+  }
+  lookups.emplace_back("SETTINGS", "", 3);
+  return lookups;
+}
+
+void CheckTaken(const veldrano::SettingLookup& lookup) {
+  const veldrano::SettingsRecord& record = lookup.record;
   // The plain text is cut at its first zero byte.
   FUZZ_CHECK(record.value.find('\0') == std::string::npos);
-  // A record is only ever left there when it was taken: by its section, key or number.
-  if (record.number != 0 || !record.section.empty() || !record.key.empty() || !record.value.empty())
-    FUZZ_CHECK(record.section == section || record.key == key || record.number == number);
-  if (record.number == 0 && record.section.empty() && record.key.empty()) {
-    // Cleared, or taken with empty fields: either way no stale value may survive.
-    FUZZ_CHECK(record.value != "left over");
+  if (lookup.taken.pair == 0) {
+    FUZZ_CHECK(record == veldrano::SettingsRecord{});
+    return;
   }
-  return record;
+  // A record is only ever left there when it was taken: by its section, key or number.
+  FUZZ_CHECK(lookup.taken.bySection == (record.section == lookup.wantedSection));
+  FUZZ_CHECK(lookup.taken.byKey == (record.key == lookup.wantedKey));
+  FUZZ_CHECK(lookup.taken.byNumber == (record.number == lookup.wantedNumber));
+  FUZZ_CHECK(lookup.taken.bySection || lookup.taken.byKey || lookup.taken.byNumber);
 }
 
 }  // namespace
@@ -52,14 +64,21 @@ veldrano::SettingsRecord Lookup(veldrano::ByteSource* source, std::string_view s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t chunk = size == 0 ? 1 : 1 + data[0] % 7;
-  for (const char* key : veldrano::kConnectionSettingKeys) {
-    veldrano::StringByteSource whole(bytes);
-    const veldrano::SettingsRecord record = Lookup(&whole, "", key, 0);
-    ChunkedByteSource pieces(bytes, chunk);
-    FUZZ_CHECK(Lookup(&pieces, "", key, 0) == record);
-  }
-  // A lookup by section and number as well, which the run never makes but the reader offers.
+
+  // All lookups in one pass, the bytes in one piece.
+  std::vector<veldrano::SettingLookup> together = Lookups();
   veldrano::StringByteSource whole(bytes);
-  Lookup(&whole, "SETTINGS", "", 3);
+  veldrano::LookupSettingIn(&whole, together);
+  for (veldrano::SettingLookup& lookup : together) {
+    CheckTaken(lookup);
+    // Each lookup alone, the bytes handed over in small pieces, must take the same record:
+    // neither serving lookups together nor how the bytes arrive may change what is read.
+    veldrano::SettingLookup alone = lookup;
+    alone.record.value = "left over";
+    ChunkedByteSource pieces(bytes, chunk);
+    veldrano::LookupSettingIn(&pieces, std::span(&alone, 1));
+    FUZZ_CHECK(alone.record == lookup.record);
+    FUZZ_CHECK(alone.taken == lookup.taken);
+  }
   return 0;
 }

@@ -154,15 +154,15 @@ TEST(AdminWriteSettings, ReplacesOnlyWithForce) {
   run = RunAdmin(dir, {"write-settings", "--force", path}, "NET8=new\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(Mode(path), 0600u);
-  SettingsRecord record;
-  LookupSetting("", "NET8", 0, path, &record);
-  EXPECT_EQ(record.value, "new");
+  ConnectionSettings settings;
+  FillConnectionSettings(path, &settings);
+  EXPECT_EQ(settings.host, "new");
 
   // A refused input leaves the existing file as it was, even with --force.
   run = RunAdmin(dir, {"write-settings", "--force", path}, "broken\n");
   EXPECT_EQ(run.exitCode, 1);
-  LookupSetting("", "NET8", 0, path, &record);
-  EXPECT_EQ(record.value, "new");
+  FillConnectionSettings(path, &settings);
+  EXPECT_EQ(settings.host, "new");
 }
 
 TEST(AdminUsage, MisuseAndHelp) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "scratch_dir.h"
@@ -20,17 +21,20 @@ TEST(FillConnectionSettings, FourLookupsByKey) {
                               Enc("s3cr;t") + "\r\n3;S;\r\n3;NET8;" + Enc("db.example.org") +
                               "\r\n4;S;\r\n4;LOGIN;" + Enc(std::string(150, 'u')) + "\r\n");
   ConnectionSettings settings;
-  std::array<SettingsRecord, 4> records;
-  FillConnectionSettings(path, &settings, &records);
+  std::array<SettingLookup, 4> lookups;
+  EXPECT_EQ(FillConnectionSettings(path, &settings, &lookups), 0);
   EXPECT_EQ(settings.host, "db.example.org");
   EXPECT_EQ(settings.login, std::string(150, 'u'));  // longer than 20 or 31: taken whole
   EXPECT_EQ(settings.password, "s3cr;t");
   EXPECT_EQ(settings.dbSystem, "MYSQL");
-  EXPECT_EQ(records[0].number, 3);
-  EXPECT_EQ(records[1].number, 4);
-  EXPECT_EQ(records[2].number, 2);
-  EXPECT_EQ(records[3].number, 1);
-  EXPECT_EQ(records[2].key, "PASS");
+  EXPECT_EQ(lookups[0].taken.pair, 3);
+  EXPECT_EQ(lookups[1].taken.pair, 4);
+  EXPECT_EQ(lookups[2].taken.pair, 2);
+  EXPECT_EQ(lookups[3].taken.pair, 1);
+  EXPECT_EQ(lookups[2].record.key, "PASS");
+  for (const SettingLookup& lookup : lookups) {
+    EXPECT_EQ(lookup.record.value, "") << "values are handed over in settings only";
+  }
 }
 
 TEST(FillConnectionSettings, RecordWithNumberZeroAnswersEveryKey) {
@@ -38,19 +42,20 @@ TEST(FillConnectionSettings, RecordWithNumberZeroAnswersEveryKey) {
   const std::string path =
       dir.Write("kd.ini", "1;S;\n0;NET8;" + Enc("host") + "\n2;S;\n2;LOGIN;" + Enc("user") + "\n");
   ConnectionSettings settings{"x", "x", "x", "x"};
-  std::array<SettingsRecord, 4> records;
-  FillConnectionSettings(path, &settings, &records);
+  std::array<SettingLookup, 4> lookups;
+  FillConnectionSettings(path, &settings, &lookups);
   for (const std::string* value :
        {&settings.host, &settings.login, &settings.password, &settings.dbSystem}) {
     EXPECT_EQ(*value, "host");
   }
-  EXPECT_EQ(records[3].key, "NET8");
+  EXPECT_EQ(lookups[3].record.key, "NET8");
+  EXPECT_EQ(lookups[3].taken, (TakenRecord{1, false, false, true}));
 }
 
 TEST(FillConnectionSettings, MissingFileGivesEmptyValues) {
   ScratchDir dir;
   ConnectionSettings settings{"x", "x", "x", "x"};
-  FillConnectionSettings(dir.path() + "/missing.ini", &settings);
+  EXPECT_EQ(FillConnectionSettings(dir.path() + "/missing.ini", &settings), ENOENT);
   EXPECT_EQ(settings.host, "");
   EXPECT_EQ(settings.login, "");
   EXPECT_EQ(settings.password, "");

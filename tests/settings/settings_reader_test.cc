@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "scratch_dir.h"
+#include "settings/value_cipher.h"
 #include "settings_file_text.h"
 
 namespace veldrano {
@@ -16,6 +19,10 @@ void PrintTo(const SettingsRecord& r, std::ostream* os) {
   *os << "{" << r.number << ", \"" << r.section << "\", \"" << r.key << "\", \"" << r.value
       << "\"}";
 }
+void PrintTo(const TakenRecord& t, std::ostream* os) {
+  *os << "{pair " << t.pair << ", section " << t.bySection << ", key " << t.byKey << ", number "
+      << t.byNumber << "}";
+}
 
 namespace {
 
@@ -24,41 +31,78 @@ using test_support::ScratchDir;
 
 using namespace std::string_literals;
 
-TEST(FindNthChar, Positions) {
+// One lookup over `bytes`.
+SettingLookup LookupIn(std::string_view bytes, std::string_view section, std::string_view key,
+                       int32_t number) {
+  StringByteSource source(bytes);
+  SettingLookup lookup(section, key, number);
+  LookupSettingIn(&source, std::span(&lookup, 1));
+  return lookup;
+}
+
+// The plain text the reader gives for the value text `valueText`.
+std::string Dec(std::string_view valueText) {
+  BlowfishContext context;
+  std::string plain;
+  DecryptValue(valueText, &plain, kSettingsValueKey, &context);
+  return plain.c_str();
+}
+
+// The field rules, seen through lookups that take the record whatever its fields hold.
+TEST(LookupSetting, SectionLineFields) {
   struct Case {
-    std::string text;
-    int n;
-    std::ptrdiff_t position;
+    std::string line;
+    std::string section;
   };
   const Case cases[] = {
-      {"a;b;c", 1, 1}, {"a;b;c", 2, 3}, {"a;b;c;d", 2, 3}, {"a;b", 2, 1},  // last when too few
-      {"abc", 1, -1},  {"", 1, -1},     {";", 1, 0},       {";;", 2, 1},
+      {"A;B;C\n", "B"},   {";B;\n", "B"},
+      {"A;B;C;D\n", "B"}, {"A;;B\n", ";B\n"},  // nothing between: the rest from the second ';'
+      {";;\n", ";\n"},    {"A;B\n", ""},
+      {"AB\n", ""},       {"\n", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindNthChar(c.text, ';', c.n), c.position) << c.text << " n=" << c.n;
+    const SettingLookup lookup = LookupIn(c.line + "1;K;" + Enc("v") + "\n", "", "K", 0);
+    EXPECT_EQ(lookup.record.section, c.section) << c.line;
+    EXPECT_EQ(lookup.record.value, "v") << c.line;
   }
 }
 
-TEST(CopySubstring, LengthRules) {
+TEST(LookupSetting, EntryLineFields) {
   struct Case {
-    std::ptrdiff_t start;
-    std::ptrdiff_t length;
-    std::string result;
+    std::string line;
+    std::string earlierNumberText;  // of a record before it that is not taken
+    int32_t number;
+    std::string key;
+    std::string valueText;  // before decryption
   };
+  const std::string v = Enc("v");
   const Case cases[] = {
-      {2, 3, "cde"},  {0, 0, "abcdef"},                 // 0: the rest of the text
-      {4, 0, "ef"},   {6, 0, ""},       {4, 10, "ef"},  // cut at the source's end
-      {2, -1, "old"},                                   // negative: unchanged
-      {9, 2, ""},
+      {"12;K;" + v + "\n", "", 12, "K", v},
+      {"12;K;" + v + ";W\n", "", 12, "K", v + ";W"},
+      {"12;;" + v + "\n", "", 12, ";" + v + "\n", v},
+      {"12;K;\n", "", 12, "K", "\n"},
+      {"12;" + v + "\n", "", 12, "", v},
+      {";K;" + v + "\n", "", 0, "K", v},
+      {"12;K;" + v, "", 12, "K", ""},  // no line feed: empty value
+      // No semicolon: the whole line is the value text, and the number text is what the
+      // previous record of the lookup left.
+      {v + "\n", "", 0, "", v + "\n"},
+      {v, "", 0, "", v},
+      {v + "\n", "7", 7, "", v + "\n"},
+      {"\n", "7", 7, "", "\n"},
   };
   for (const Case& c : cases) {
-    std::string destination = "old";
-    CopySubstring("abcdef", c.start, c.length, &destination);
-    EXPECT_EQ(destination, c.result) << c.start << "," << c.length;
+    std::string file;
+    if (!c.earlierNumberText.empty()) {
+      file = "1;X;\n" + c.earlierNumberText + ";Y;" + v + "\n";
+    }
+    file += "A;S;\n" + c.line;
+    const SettingLookup lookup = LookupIn(file, "S", "none", -1);
+    EXPECT_EQ(lookup.record, (SettingsRecord{c.number, "S", c.key, Dec(c.valueText)})) << c.line;
   }
 }
 
-TEST(ReadRecordNumber, DecimalReading) {
+TEST(LookupSetting, RecordNumberReading) {
   struct Case {
     std::string text;
     int32_t number;
@@ -79,61 +123,8 @@ TEST(ReadRecordNumber, DecimalReading) {
       {"99999999999999999999999", INT32_MAX},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ReadRecordNumber(c.text), c.number) << c.text;
-  }
-}
-
-// The field rules on one pair of lines, before any decryption.
-TEST(ExtractRecordFields, SectionLine) {
-  struct Case {
-    std::string line;
-    std::string section;
-  };
-  const Case
-      cases[] =
-          {
-              {"A;B;C\n", "B"},   {";B;\n", "B"}, {"A;B;C;D\n", "B"},
-              {"A;;B\n", ";B\n"},  // nothing between: the rest from the second ';'
-              {";;\n", ";\n"},    {"A;B\n", ""},  {"AB\n", ""},
-              {"\n", ""},         {"A;B;", "B"},
-          };
-  for (const Case& c : cases) {
-    SettingsRecord record;
-    std::string numberText;
-    ExtractRecordFields(c.line, "1;K;V\n", &numberText, &record);
-    EXPECT_EQ(record.section, c.section) << c.line;
-  }
-}
-
-TEST(ExtractRecordFields, EntryLine) {
-  struct Case {
-    std::string line;
-    std::string numberTextBefore;
-    SettingsRecord fields;  // section unused
-  };
-  const Case cases[] = {
-      {"12;K;V\n", "", {12, "", "K", "V"}},
-      {"12;K;V;W\n", "", {12, "", "K", "V;W"}},
-      {"12;;V\n", "", {12, "", ";V\n", "V"}},
-      {"12;K;\n", "", {12, "", "K", "\n"}},
-      {"12;V\n", "", {12, "", "", "V"}},
-      {";K;V\n", "", {0, "", "K", "V"}},
-      {"12;K;V", "", {12, "", "K", ""}},  // no line feed: empty value
-      {" -5x;K;V\n", "", {-5, "", "K", "V"}},
-      {"99999999999;K;V\n", "", {INT32_MAX, "", "K", "V"}},
-      // No semicolon: the whole line is the value and the number text is
-      // what the previous record of the lookup left.
-      {"V\n", "", {0, "", "", "V\n"}},
-      {"V", "", {0, "", "", "V"}},
-      {"V\n", "7", {7, "", "", "V\n"}},
-      {"\n", "7", {7, "", "", "\n"}},
-  };
-  for (const Case& c : cases) {
-    SettingsRecord record;
-    std::string numberText = c.numberTextBefore;
-    ExtractRecordFields("A;S;\n", c.line, &numberText, &record);
-    record.section.clear();
-    EXPECT_EQ(record, c.fields) << c.line;
+    const SettingLookup lookup = LookupIn("A;S;\n" + c.text + ";K;\n", "S", "none", -1);
+    EXPECT_EQ(lookup.record.number, c.number) << c.text;
   }
 }
 
@@ -310,43 +301,69 @@ TEST(LookupSetting, Files) {
   ScratchDir dir;
   for (const Case& c : cases) {
     const std::string path = dir.Write("settings.ini", c.file);
-    SettingsRecord record{99, "dirty", "dirty", "dirty"};
-    LookupSetting(c.wantedSection, c.wantedKey, c.wantedNumber, path, &record);
-    EXPECT_EQ(record, c.expected) << c.name;
+    SettingLookup lookup(c.wantedSection, c.wantedKey, c.wantedNumber);
+    lookup.record = {99, "dirty", "dirty", "dirty"};
+    EXPECT_EQ(LookupSetting(path, std::span(&lookup, 1)), 0) << c.name;
+    EXPECT_EQ(lookup.record, c.expected) << c.name;
+    EXPECT_EQ(lookup.taken.pair != 0, c.expected != SettingsRecord{}) << c.name;
+
+    // The same lookup served together with the run's four: one pass gives each lookup the
+    // record it takes when it reads the file alone.
+    std::vector<SettingLookup> together = {lookup};
+    for (const char* key : {"NET8", "LOGIN", "PASS", "DB_SYSTEM"}) {
+      together.emplace_back("", key, 0);
+    }
+    LookupSetting(path, together);
+    EXPECT_EQ(together[0].record, c.expected) << c.name;
+    for (size_t i = 1; i < together.size(); ++i) {
+      SettingLookup alone = together[i];
+      LookupSetting(path, std::span(&alone, 1));
+      EXPECT_EQ(together[i].record, alone.record) << c.name << " " << alone.wantedKey;
+      EXPECT_EQ(together[i].taken, alone.taken) << c.name << " " << alone.wantedKey;
+    }
   }
 }
 
-TEST(LookupSetting, NumberTextCarriesOverWithinOneLookupOnly) {
-  // The second entry line has no semicolon, so its number is read from the
-  // number text the first record left: 7. A new lookup starts empty: 0.
-  ScratchDir dir;
-  const std::string carried = dir.Write("a.ini", "1;S;\n7;LOGIN;" + Enc("u") + "\n2;T;\nnone\n");
-  const std::string fresh = dir.Write("b.ini", "2;T;\nnone\n");
-  SettingsRecord record;
-  LookupSetting("T", "none", 99, carried, &record);
-  EXPECT_EQ(record, (SettingsRecord{7, "T", "", ""}));
-  LookupSetting("T", "none", 99, fresh, &record);
-  EXPECT_EQ(record, (SettingsRecord{0, "T", "", ""}));
+TEST(LookupSetting, TakenRecordSaysWhereAndWhy) {
+  // Pair 1 is taken by no lookup by key; pair 2 by NET8 alone; pair 3, with number 0, by every
+  // lookup still open, and pair 4 is never reached.
+  const std::string file = "1;S;\n1;OTHER;" + Enc("o") + "\n2;S;\n2;NET8;" + Enc("h") +
+                           "\n3\n0;PASS;" + Enc("p") + "\n4;S;\n4;LOGIN;" + Enc("u") + "\n";
+  StringByteSource source(file);
+  std::vector<SettingLookup> lookups;
+  for (const char* key : {"NET8", "LOGIN", "PASS"}) {
+    lookups.emplace_back("", key, 0);
+  }
+  LookupSettingIn(&source, lookups);
+  EXPECT_EQ(lookups[0].taken, (TakenRecord{2, false, true, false}));
+  EXPECT_EQ(lookups[0].record.value, "h");
+  EXPECT_EQ(lookups[1].taken, (TakenRecord{3, true, false, true}));
+  EXPECT_EQ(lookups[1].record.value, "p");
+  EXPECT_EQ(lookups[2].taken, (TakenRecord{3, true, true, true}));
 }
 
-TEST(LookupSetting, UnreadablePathsGiveClearedRecord) {
+TEST(LookupSetting, UnreadablePathsGiveClearedRecordAndTheReason) {
   ScratchDir dir;
-  for (const std::string& path : {dir.path() + "/missing.ini", dir.path()}) {
-    SettingsRecord record{99, "dirty", "dirty", "dirty"};
-    LookupSetting("", "NET8", 0, path, &record);
-    EXPECT_EQ(record, SettingsRecord{}) << path;
+  const std::pair<std::string, int> cases[] = {{dir.path() + "/missing.ini", ENOENT},
+                                               {dir.path(), EISDIR}};
+  for (const auto& [path, error] : cases) {
+    SettingLookup lookup("", "NET8", 0);
+    lookup.record = {99, "dirty", "dirty", "dirty"};
+    EXPECT_EQ(LookupSetting(path, std::span(&lookup, 1)), error) << path;
+    EXPECT_EQ(lookup.record, SettingsRecord{}) << path;
+    EXPECT_EQ(lookup.taken, TakenRecord{}) << path;
   }
 }
 
-TEST(LookupSetting, ReadsNoFurtherThanTheRecordTaken) {
-  // Bytes after the record taken are never read: a source that fails the
-  // test if asked for more than the first record's bytes.
-  const std::string first = "1;S;\n1;NET8;" + Enc("h") + "\n";
+TEST(LookupSetting, ReadsNoFurtherThanTheRecordsTaken) {
+  // Bytes after the last record taken are never read: a source that fails the test if asked for
+  // more than the bytes up to there.
+  const std::string taken = "1;S;\n1;NET8;" + Enc("h") + "\n2;S;\n2;LOGIN;" + Enc("u") + "\n";
   class LimitedSource : public ByteSource {
    public:
     explicit LimitedSource(std::string bytes) : bytes_(std::move(bytes)) {}
     size_t Read(char* buffer, size_t size) override {
-      EXPECT_EQ(calls_++, 0) << "read beyond the record taken";
+      EXPECT_EQ(calls_++, 0) << "read beyond the records taken";
       const size_t n = std::min(size, bytes_.size());
       std::copy_n(bytes_.data(), n, buffer);
       return n;
@@ -356,10 +373,11 @@ TEST(LookupSetting, ReadsNoFurtherThanTheRecordTaken) {
     std::string bytes_;
     int calls_ = 0;
   };
-  LimitedSource source(first);
-  SettingsRecord record;
-  LookupSettingIn(&source, "", "NET8", 0, &record);
-  EXPECT_EQ(record, (SettingsRecord{1, "S", "NET8", "h"}));
+  LimitedSource source(taken);
+  std::vector<SettingLookup> lookups = {{"", "LOGIN", 0}, {"", "NET8", 0}};
+  LookupSettingIn(&source, lookups);
+  EXPECT_EQ(lookups[0].record, (SettingsRecord{2, "S", "LOGIN", "u"}));
+  EXPECT_EQ(lookups[1].record, (SettingsRecord{1, "S", "NET8", "h"}));
 }
 
 }  // namespace
