@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 
-#include "driver/parameter_list.h"
 #include "scaling_files.h"
 #include "settings/connection_settings.h"
 #include "statement/parameter_substitution.h"
@@ -86,9 +85,9 @@ BENCHMARK(BM_FillConnectionSettings)->Unit(benchmark::kMillisecond)->UseRealTime
 // (one 1 MB memcpy) is included in the time.
 void BM_SubstituteParameters(benchmark::State& state) {
   const std::string statement = MakeStatementWithPlaceholders(kSubstitutedStatementBytes);
-  ParameterList parameters;
+  std::vector<std::string> parameters;
   for (int k = 1; k <= 99; ++k) {
-    AddParameter(&parameters, "value-" + std::to_string(k) + "-O'Brien");
+    parameters.emplace_back("value-" + std::to_string(k) + "-O'Brien");
   }
   const DefaultQuoting quoting;
   for (auto _ : state) {

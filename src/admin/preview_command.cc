@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "admin/offline_quoting.h"
 #include "db/client_handles.h"
+#include "db/offline_quoting.h"
 #include "driver/command_line.h"
 #include "settings/connection_settings.h"
 #include "settings/secure_wipe.h"
@@ -13,29 +13,6 @@
 #include "statement/statement_reader.h"
 
 namespace veldrano {
-namespace {
-
-// The parameters veldrano would collect from the same arguments. The debug
-// option is recognised by veldrano's own scan; its parameter echo is thrown
-// away.
-ParameterList CollectLikeVeldrano(const AdminArgs& args) {
-  std::vector<std::string> texts = {"veldrano"};
-  texts.insert(texts.end(), args.begin(), args.end());
-  std::vector<const char*> argv;
-  for (const std::string& text : texts) {
-    argv.push_back(text.c_str());
-  }
-  CommandLine commandLine;
-  std::FILE* sink = std::fopen("/dev/null", "w");
-  CollectParameters(static_cast<int>(argv.size()), argv.data(), &commandLine,
-                    sink != nullptr ? sink : stderr);
-  if (sink != nullptr) {
-    std::fclose(sink);
-  }
-  return std::move(commandLine.parameters);
-}
-
-}  // namespace
 
 int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
   if (args.size() < 2) {
@@ -61,10 +38,17 @@ int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
     return kAdminExitNoStatement;
   }
 
-  const ParameterList parameters = CollectLikeVeldrano(args);
+  // The parameters veldrano would collect from the same arguments.
+  const std::vector<std::string> texts(args.begin() + 2, args.end());
+  std::vector<const char*> arguments;
+  for (const std::string& text : texts) {
+    arguments.push_back(text.c_str());
+  }
+  CommandLine commandLine;
+  CollectParameters(arguments, &commandLine);
   const ClientLibrary clientLibrary;
   const OfflineQuoting quoting;
-  SubstituteParameters(parameters, quoting, &statement);
+  SubstituteParameters(commandLine.parameters, quoting, &statement);
   std::fwrite(statement.data(), 1, statement.size(), streams.out);
   std::fputc('\n', streams.out);
   if (quoting.escapedValues() > 0) {

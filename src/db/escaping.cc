@@ -1,5 +1,7 @@
 #include "db/escaping.h"
 
+#include "statement/sql_quoting.h"
+
 namespace veldrano {
 
 std::string dbEscapeString(DatabaseSession* session, std::string_view value) {
@@ -11,14 +13,7 @@ std::string dbEscapeString(DatabaseSession* session, std::string_view value) {
   if (length == static_cast<unsigned long>(-1)) {
     // Some client libraries refuse to escape while NO_BACKSLASH_ESCAPES is on;
     // in that mode doubling single quotes is the whole escaping.
-    escaped.clear();
-    for (char c : value) {
-      escaped += c;
-      if (c == '\'') {
-        escaped += '\'';
-      }
-    }
-    return escaped;
+    return DoubleEveryQuote(value, '\'');
   }
   escaped.resize(length);
   return escaped;

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/transaction.h"
+#include "db/database_session.h"
 
 namespace veldrano {
 

@@ -14,13 +14,6 @@ bool IsDebugOption(std::string_view argument) {
   return argument == "/D" || argument == "/d";
 }
 
-void EchoParameter(std::FILE* console, const std::string& parameter) {
-  // The text is written as bytes so that it is shown whole, whatever it holds.
-  std::fputs(" Parm = '", console);
-  std::fwrite(parameter.data(), 1, parameter.size(), console);
-  std::fputs("'\n", console);
-}
-
 }  // namespace
 
 int ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLine,
@@ -34,25 +27,32 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLine
   }
   commandLine->sectionName = argv[1];
   commandLine->settingsPath = argv[2];
-  CollectParameters(argc, argv, commandLine, console);
+  CollectParameters(std::span(argv + kFirstParameterIndex, argv + argc), commandLine);
+  if (commandLine->DebugMode) {
+    EchoParameters(commandLine->parameters, console);
+  }
   return 0;
 }
 
-int CollectParameters(int argc, const char* const* argv, CommandLine* commandLine,
-                      std::FILE* console) {
+void CollectParameters(std::span<const char* const> arguments, CommandLine* commandLine) {
   commandLine->DebugMode = false;
-  for (int i = kFirstParameterIndex; i < argc; ++i) {
-    if (IsDebugOption(argv[i])) {
+  commandLine->parameters.clear();
+  for (const char* argument : arguments) {
+    if (IsDebugOption(argument)) {
       commandLine->DebugMode = true;
     } else {
-      AddParameter(&commandLine->parameters, argv[i]);
+      commandLine->parameters.emplace_back(argument);
     }
   }
-  if (commandLine->DebugMode) {
-    for (const std::string& parameter : commandLine->parameters)
-      EchoParameter(console, parameter);
+}
+
+void EchoParameters(const std::vector<std::string>& parameters, std::FILE* console) {
+  for (const std::string& parameter : parameters) {
+    // Written as bytes so that it is shown whole, whatever it holds.
+    std::fputs(" Parm = '", console);
+    std::fwrite(parameter.data(), 1, parameter.size(), console);
+    std::fputs("'\n", console);
   }
-  return 0;
 }
 
 }  // namespace veldrano

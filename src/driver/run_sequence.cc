@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "db/transaction.h"
+#include "db/connection_quoting.h"
+#include "db/database_session.h"
 #include "driver/command_line.h"
-#include "driver/connection_quoting.h"
 #include "driver/exit_codes.h"
 #include "settings/connection_settings.h"
 #include "statement/parameter_substitution.h"
@@ -17,8 +17,19 @@ namespace {
 // The database is fixed; it is no setting.
 constexpr char kDatabaseName[] = "DEVAZOVI";
 
-// The status dbUpdate gives for a statement that failed.
-constexpr int kUpdateFailed = -1;
+// The number the debug trace shows for how the statement ended ("SQL-Fehler"); callers' operators
+// know these numbers.
+int SqlErrorNumber(UpdateResult result) {
+  switch (result) {
+    case UpdateResult::kRowsChanged:
+      return 0;
+    case UpdateResult::kNoRowChanged:
+      return 1032;
+    case UpdateResult::kFailed:
+      break;
+  }
+  return -1;
+}
 
 void PrintQuoted(std::FILE* console, const char* label, std::string_view value) {
   std::fputs(label, console);
@@ -50,10 +61,9 @@ int RunSequence(int argc, const char* const* argv, std::FILE* console) {
     PrintSettingsTrace(console, settings);
 
   DatabaseSession session;
-  if (const int status =
-          dbConnect(&session, settings.login, settings.password, settings.host, kDatabaseName);
-      status != 0) {
-    std::fprintf(console, "dbConnect_Status: %d\n", status);
+  if (dbConnect(&session, settings.login, settings.password, settings.host, kDatabaseName) !=
+      DbResult::kOk) {
+    std::fprintf(console, "dbConnect_Status: %d\n", static_cast<int>(session.lastErrorNumber));
     return kExitConnectFailed;
   }
 
@@ -66,22 +76,20 @@ int RunSequence(int argc, const char* const* argv, std::FILE* console) {
   SubstituteParameters(commandLine.parameters, quoting, &statementText);
 
   int exitCode = kExitCommitted;
-  const int updateStatus = dbUpdate(&session, statementText);
+  const UpdateResult update = dbUpdate(&session, statementText);
   if (commandLine.DebugMode)
-    std::fprintf(console, "\n SQL-Fehler : %d\n", updateStatus);
+    std::fprintf(console, "\n SQL-Fehler : %d\n", SqlErrorNumber(update));
   // A failed statement is reported whatever the mode: the caller must learn
   // that its change is not in the database. COMMIT is still sent, as always.
-  if (updateStatus == kUpdateFailed) {
+  if (update == UpdateResult::kFailed) {
     std::fprintf(console, "dbUpdate_Status: %d\n", static_cast<int>(session.lastErrorNumber));
     exitCode = kExitStatementFailed;
   }
-  if (dbCommit(&session) != 1) {
+  if (dbCommit(&session) != DbResult::kOk) {
     std::fprintf(console, "dbCommit_Status: %d\n", static_cast<int>(session.lastErrorNumber));
     exitCode = kExitStatementFailed;
   }
   dbClose(&session);
-
-  FreeParameterList(&commandLine.parameters);
   return exitCode;
 }
 

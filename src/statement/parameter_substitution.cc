@@ -11,21 +11,9 @@ namespace {
 constexpr std::size_t kLastPosition = 99;
 constexpr std::size_t kPlaceholderLength = 7;
 
-std::string DoubleBackticks(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (char c : value) {
-    out.push_back(c);
-    if (c == '`') {
-      out.push_back('`');
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
-void SubstituteParameters(const ParameterList& parameters, const SqlQuoting& quoting,
+void SubstituteParameters(std::span<const std::string> parameters, const SqlQuoting& quoting,
                           std::string* statementText) {
   const std::size_t last = parameters.size() < kLastPosition ? parameters.size() : kLastPosition;
   const bool backslashEscapes = quoting.BackslashEscapes();
@@ -57,7 +45,7 @@ void SubstituteParameters(const ParameterList& parameters, const SqlQuoting& quo
         }
         break;
       case SqlContext::kBacktickQuoted:
-        written = DoubleBackticks(value);
+        written = DoubleEveryQuote(value, '`');
         break;
       case SqlContext::kCode:
       case SqlContext::kComment:

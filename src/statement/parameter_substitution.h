@@ -20,15 +20,16 @@
 #ifndef VELDRANO_STATEMENT_PARAMETER_SUBSTITUTION_H_
 #define VELDRANO_STATEMENT_PARAMETER_SUBSTITUTION_H_
 
+#include <span>
 #include <string>
 
-#include "driver/parameter_list.h"
 #include "statement/sql_quoting.h"
 
 namespace veldrano {
 
+// `parameters` holds the values in command-line order: parameter k is parameters[k - 1].
 // REQUIRES: statementText != nullptr.
-void SubstituteParameters(const ParameterList& parameters, const SqlQuoting& quoting,
+void SubstituteParameters(std::span<const std::string> parameters, const SqlQuoting& quoting,
                           std::string* statementText);
 
 }  // namespace veldrano

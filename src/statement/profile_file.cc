@@ -116,28 +116,4 @@ bool ProfileFile::Find(std::string_view section, std::string_view key,
   return true;
 }
 
-std::size_t ProfileFile::GetString(std::string_view section, std::string_view key,
-                                   std::string_view defaultValue, char* buffer, std::size_t size) {
-  return GetPrivateProfileString(section, key, defaultValue, buffer, size, *this);
-}
-
-std::size_t GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, char* buffer, std::size_t size,
-                                    const ProfileFile& file) {
-  if (size == 0) {
-    return 0;
-  }
-  std::string_view value;
-  if (!file.Find(section, key, &value)) {
-    value = StripQuotePair(TrimTrailingProfileBlanks(CutAtNul(defaultValue)));
-  }
-  // Cut to size - 1 bytes, quoted or not, so that a count of size - 1 always means "may be cut".
-  const std::size_t count = value.size() < size ? value.size() : size - 1;
-  if (count > 0) {
-    std::memcpy(buffer, value.data(), count);
-  }
-  buffer[count] = '\0';
-  return count;
-}
-
 }  // namespace veldrano

@@ -1,5 +1,4 @@
-// A statement file held in memory, and the look-up of one key in it (this project's own
-// replacement for the platform's GetPrivateProfileStringA).
+// A statement file held in memory, and the look-up of one key in it.
 //
 // The file is read once; its text (after byte-order-mark handling, see profile_encoding.h) is
 // kept once, and look-ups return views into it. The first look-up of a section scans the text
@@ -17,7 +16,6 @@
 //     hides later lines of its key.
 //   - A missing file, a directory or an unreadable file reads as empty: every look-up gives the
 //     default.
-// The default loses its trailing blanks and a quote pair around it, and is cut at its first NUL.
 //
 // A ProfileFile is neither copied nor moved (its index points into its own text). Not for use
 // from several threads at once: the index is filled during look-ups.
@@ -29,11 +27,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "statement/profile_source.h"
-
 namespace veldrano {
 
-class ProfileFile final : public ProfileSource {
+class ProfileFile {
  public:
   // A file that reads as empty.
   ProfileFile() = default;
@@ -49,9 +45,6 @@ class ProfileFile final : public ProfileSource {
   // Sets *value to the value of `key` in `section` and returns true; returns false when the
   // section or key is missing or the key has no value.
   bool Find(std::string_view section, std::string_view key, std::string_view* value) const;
-
-  std::size_t GetString(std::string_view section, std::string_view key,
-                        std::string_view defaultValue, char* buffer, std::size_t size) override;
 
  private:
   struct NameHash {
@@ -73,13 +66,6 @@ class ProfileFile final : public ProfileSource {
   mutable std::string indexedSection_;
   mutable std::unordered_map<std::string_view, Entry, NameHash, NameEqual> keys_;
 };
-
-// Looks up `key` in `section` of `file` with the contract of ProfileSource::GetString; the
-// arguments are in the platform reader's order.
-// REQUIRES: `buffer` has room for `size` bytes.
-std::size_t GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, char* buffer, std::size_t size,
-                                    const ProfileFile& file);
 
 }  // namespace veldrano
 

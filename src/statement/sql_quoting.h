@@ -1,5 +1,6 @@
 // How values are made safe inside quoted parts of a statement; implemented over the database
-// connection by the run sequence, and by tests with their own rules.
+// connection (db/connection_quoting.h), without one for previews (db/offline_quoting.h), and by
+// tests with their own rules.
 #ifndef VELDRANO_STATEMENT_SQL_QUOTING_H_
 #define VELDRANO_STATEMENT_SQL_QUOTING_H_
 
@@ -21,6 +22,11 @@ class SqlQuoting {
   // (SQL mode NO_BACKSLASH_ESCAPES); true otherwise.
   virtual bool BackslashEscapes() const = 0;
 };
+
+// `value` with every `quote` character doubled: the escaping of a quote inside text enclosed by
+// that quote wherever backslashes do not escape (identifiers, and literals under
+// NO_BACKSLASH_ESCAPES).
+std::string DoubleEveryQuote(std::string_view value, char quote);
 
 }  // namespace veldrano
 

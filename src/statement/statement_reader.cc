@@ -1,15 +1,11 @@
 #include "statement/statement_reader.h"
 
 #include <cstddef>
-#include <vector>
-
-#include "statement/profile_file.h"
 
 namespace veldrano {
 namespace {
 
 constexpr int kLastLineNumber = 999;
-constexpr std::size_t kFirstThreshold = 80;
 
 // "SQL" and the line number as three zero-padded digits.
 std::string KeyName(int lineNumber) {
@@ -37,48 +33,23 @@ int AppendStatementLine(std::string* statementText, std::string_view line) {
   return 1;
 }
 
-namespace {
-
-// Reads SQL001, SQL002, ... from `source` into *statementText; returns 0 or 3 as GetIniValues.
-int ReadStatementLines(const std::string& sectionName, ProfileSource* source,
-                       std::string* statementText) {
+int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
+                      std::string* statementText) {
   statementText->clear();
-  std::size_t threshold = kFirstThreshold;
-  std::vector<char> line(threshold + 1);
-  int lineNumber = 1;
-  for (;;) {
-    // The statement ends after SQL999, as if SQL1000 were missing: the final empty line is
-    // still appended.
-    std::size_t count = 0;
-    if (lineNumber <= kLastLineNumber) {
-      count = source->GetString(sectionName, KeyName(lineNumber), "", line.data(), line.size());
+  for (int lineNumber = 1;; ++lineNumber) {
+    // The statement ends at the first missing or empty key, and after SQL999, as if SQL1000
+    // were missing; that final empty line is appended too.
+    std::string_view line;
+    if (lineNumber > kLastLineNumber || !file.Find(sectionName, KeyName(lineNumber), &line)) {
+      line = {};
     }
-    if (count == threshold) {
-      // The value may have been cut: read the same key again with three times the threshold.
-      // The cut-off text is not appended.
-      threshold *= 3;
-      line.resize(threshold + 1);
-      continue;
-    }
-    AppendStatementLine(statementText, std::string_view(line.data(), count));
-    ++lineNumber;
-    if (count == 0) {
+    AppendStatementLine(statementText, line);
+    if (line.empty()) {
       break;
     }
   }
   return *statementText == " " ? 3 : 0;
 }
-
-int ReadStatementTraced(const std::string& sectionName, ProfileSource* source, bool debugMode,
-                        std::FILE* console, std::string* statementText) {
-  const int result = ReadStatementLines(sectionName, source, statementText);
-  if (result == 0 && debugMode) {
-    std::fputs("  >>>>> SQL-Statement <<<<<\n", console);
-  }
-  return result;
-}
-
-}  // namespace
 
 int GetIniValues(const std::string& sectionName, const std::string& dbSystem, bool debugMode,
                  std::FILE* console, std::string* statementText) {
@@ -86,17 +57,12 @@ int GetIniValues(const std::string& sectionName, const std::string& dbSystem, bo
   if (debugMode) {
     std::fputs("\nStr GetIniValues\n", console);
   }
-  ProfileFile file = ProfileFile::Load(StatementFileName(dbSystem));
-  return ReadStatementTraced(sectionName, &file, debugMode, console, statementText);
-}
-
-int GetIniValues(const std::string& sectionName, ProfileSource* source, bool debugMode,
-                 std::FILE* console, std::string* statementText) {
-  statementText->clear();
-  if (debugMode) {
-    std::fputs("\nStr GetIniValues\n", console);
+  const ProfileFile file = ProfileFile::Load(StatementFileName(dbSystem));
+  const int result = AssembleStatement(file, sectionName, statementText);
+  if (result == 0 && debugMode) {
+    std::fputs("  >>>>> SQL-Statement <<<<<\n", console);
   }
-  return ReadStatementTraced(sectionName, source, debugMode, console, statementText);
+  return result;
 }
 
 }  // namespace veldrano

@@ -2,13 +2,8 @@
 //
 // The statement file is "./VELDRANO." + dbSystem + ".INI" in the working directory (dbSystem
 // exactly as given). Its section `sectionName` holds the lines under the keys SQL001, SQL002, ...
-// up to SQL999; the statement ends at the first missing or empty key, and after SQL999.
-//
-// Reading goes through a line buffer that starts at 81 bytes: a key whose value fills the
-// buffer up to its threshold (80) may have been cut, so the threshold triples (80, 240, 720, ...),
-// the buffer grows to threshold + 1 and the same key is read again. The buffer never shrinks and
-// the threshold is never reset, so later keys are judged against the grown threshold; a value
-// exactly as long as the threshold is read once more and then appended whole.
+// up to SQL999; the statement ends at the first missing or empty key, and after SQL999. Each
+// key's value is taken whole, however long.
 //
 // The text holds one blank before every line, and the final empty read is appended too:
 // " L1 L2 ... Ln ". A file without lines gives exactly " ".
@@ -19,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "statement/profile_source.h"
+#include "statement/profile_file.h"
 
 namespace veldrano {
 
@@ -35,10 +30,11 @@ std::string StatementFileName(std::string_view dbSystem);
 int GetIniValues(const std::string& sectionName, const std::string& dbSystem, bool debugMode,
                  std::FILE* console, std::string* statementText);
 
-// As above, reading the keys from `source` instead of the statement file.
-// REQUIRES: source != nullptr, statementText != nullptr; console != nullptr when debugMode.
-int GetIniValues(const std::string& sectionName, ProfileSource* source, bool debugMode,
-                 std::FILE* console, std::string* statementText);
+// The statement of `sectionName` in `file`, joined as described above; returns 0 or 3 as
+// GetIniValues, and prints nothing.
+// REQUIRES: statementText != nullptr.
+int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
+                      std::string* statementText);
 
 // Appends one blank and `line` to *statementText. Returns 1 (running out of memory ends the
 // process through the driver's new-handler, so there is no failure result in practice).

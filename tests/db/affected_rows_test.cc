@@ -2,27 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include "db/transaction.h"
+#include "db/database_session.h"
 
 namespace veldrano {
 namespace {
 
-TEST(AffectedRowsStatus, TestsTheWholeCount) {
+TEST(JudgeAffectedRows, TestsTheWholeCount) {
   struct Case {
     uint64_t affectedRows;
-    int status;
+    UpdateResult result;
   };
   const Case cases[] = {
-      {0, kDbNoRowChanged},
-      {1, 0},
-      {1000, 0},
-      {uint64_t{1} << 32, 0},  // zero in the low 32 bits
-      {uint64_t{1} << 63, 0},
-      {UINT64_MAX - 1, 0},
-      {UINT64_MAX, kDbStatementFailed},  // the library's error marker
+      {0, UpdateResult::kNoRowChanged},
+      {1, UpdateResult::kRowsChanged},
+      {1000, UpdateResult::kRowsChanged},
+      {uint64_t{1} << 32, UpdateResult::kRowsChanged},  // zero in the low 32 bits
+      {uint64_t{1} << 63, UpdateResult::kRowsChanged},
+      {UINT64_MAX - 1, UpdateResult::kRowsChanged},
+      {UINT64_MAX, UpdateResult::kFailed},  // the library's error marker
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(AffectedRowsStatus(c.affectedRows), c.status) << c.affectedRows;
+    EXPECT_EQ(JudgeAffectedRows(c.affectedRows), c.result) << c.affectedRows;
   }
 }
 

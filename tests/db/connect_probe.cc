@@ -1,12 +1,13 @@
 // Runs dbConnect once in a fresh process and prints
-// "<status> <lastErrorNumber> <thread id>\n". The client library reads
+// "<status> <lastErrorNumber> <thread id>\n", status 0 when connected and the error
+// number otherwise. The client library reads
 // MYSQL_UNIX_PORT once per process, so tests that connect through another
 // socket run this program with their own environment.
 //
 // Usage: db_connect_probe LOGIN PASSWORD HOST DATABASE
 #include <cstdio>
 
-#include "db/transaction.h"
+#include "db/database_session.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -15,7 +16,9 @@ int main(int argc, char** argv) {
   }
   veldrano::ClientLibrary library;
   veldrano::DatabaseSession session;
-  int status = veldrano::dbConnect(&session, argv[1], argv[2], argv[3], argv[4]);
+  const bool connected =
+      veldrano::dbConnect(&session, argv[1], argv[2], argv[3], argv[4]) == veldrano::DbResult::kOk;
+  const int status = connected ? 0 : static_cast<int>(session.lastErrorNumber);
   unsigned long threadId = session.connection ? mysql_thread_id(session.connection.get()) : 0;
   std::printf("%d %u %lu\n", status, static_cast<unsigned>(session.lastErrorNumber), threadId);
   veldrano::dbClose(&session);

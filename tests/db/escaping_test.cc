@@ -32,8 +32,9 @@ class DbEscapingTest : public ServerTest {
     SCOPED_TRACE(::testing::Message() << "value: " << value);
     std::string sql =
         Sql("UPDATE {t} SET note = '") + dbEscapeString(session, value) + "' WHERE id = 1";
-    ASSERT_EQ(dbUpdate(session, sql), 0) << sql << " error " << session->lastErrorNumber;
-    ASSERT_EQ(dbCommit(session), 1);
+    ASSERT_EQ(dbUpdate(session, sql), UpdateResult::kRowsChanged)
+        << sql << " error " << session->lastErrorNumber;
+    ASSERT_EQ(dbCommit(session), DbResult::kOk);
     EXPECT_EQ(Cell("note", 1), std::string(value));
     // Reset so that the next value is a change again.
     ASSERT_EQ(admin_.Execute(Sql("UPDATE {t} SET note = NULL WHERE id = 1")), 0u);
@@ -41,14 +42,14 @@ class DbEscapingTest : public ServerTest {
 
   uint32_t SetSqlMode(DatabaseSession* session, std::string_view mode) {
     std::string sql = "SET sql_mode = '" + std::string(mode) + "'";
-    QueryRecord record{sql, {}};
-    return static_cast<uint32_t>(dbQuery(session, &record));
+    dbQuery(session, sql);
+    return session->lastErrorNumber;
   }
 };
 
 TEST_F(DbEscapingTest, ValuesSurviveWithBackslashEscapes) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), 0);
+  ASSERT_EQ(Connect(&session), DbResult::kOk);
   ASSERT_TRUE(dbBackslashEscapes(&session));
   EXPECT_EQ(dbEscapeString(&session, "O'Brien \\ \"x\""), "O\\'Brien \\\\ \\\"x\\\"");
   for (std::string_view value : kValues) {
@@ -58,7 +59,7 @@ TEST_F(DbEscapingTest, ValuesSurviveWithBackslashEscapes) {
 
 TEST_F(DbEscapingTest, ValuesSurviveWithoutBackslashEscapes) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), 0);
+  ASSERT_EQ(Connect(&session), DbResult::kOk);
   ASSERT_EQ(SetSqlMode(&session, "NO_BACKSLASH_ESCAPES"), 0u);
   ASSERT_FALSE(dbBackslashEscapes(&session));
   // A backslash is an ordinary character now: only quotes are doubled.
@@ -70,7 +71,7 @@ TEST_F(DbEscapingTest, ValuesSurviveWithoutBackslashEscapes) {
 
 TEST_F(DbEscapingTest, FollowsSqlModeChangesOnTheConnection) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), 0);
+  ASSERT_EQ(Connect(&session), DbResult::kOk);
   EXPECT_TRUE(dbBackslashEscapes(&session));
   ASSERT_EQ(SetSqlMode(&session, "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"), 0u);
   EXPECT_FALSE(dbBackslashEscapes(&session));
@@ -82,7 +83,7 @@ TEST_F(DbEscapingTest, FollowsSqlModeChangesOnTheConnection) {
 
 TEST_F(DbEscapingTest, EmptyValue) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), 0);
+  ASSERT_EQ(Connect(&session), DbResult::kOk);
   EXPECT_EQ(dbEscapeString(&session, std::string_view()), "");
 }
 

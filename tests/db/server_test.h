@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/transaction.h"
+#include "db/database_session.h"
 #include "test_server.h"
 
 namespace veldrano {
@@ -33,7 +33,7 @@ class ServerTest : public ::testing::Test {
 
   // Connects `session` the way the tool does: host "localhost", port and
   // socket from the client library's defaults.
-  int Connect(DatabaseSession* session) {
+  DbResult Connect(DatabaseSession* session) {
     return dbConnect(session, test_support::kTestUser, test_support::kTestPassword, "localhost",
                      test_support::kTestDatabase);
   }

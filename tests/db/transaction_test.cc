@@ -1,4 +1,4 @@
-#include "db/transaction.h"
+#include "db/database_session.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,50 +35,50 @@ TEST_F(DbTransactionTest, UpdateStatuses) {
   struct Case {
     const char* what;
     const char* sql;
-    int status;
+    UpdateResult status;
     uint32_t lastErrorNumber;
   };
   const Case cases[] = {
-      {"one row changed", "UPDATE {t} SET status = 9 WHERE id = 1", 0, 0},
-      {"many rows changed", "UPDATE {t} SET status = status + 1", 0, 0},
-      {"condition finds no row", "UPDATE {t} SET status = 9 WHERE id = 999", kDbNoRowChanged, 0},
-      {"rows found, none changed", "UPDATE {t} SET status = 1 WHERE status = 1", kDbNoRowChanged,
-       0},
-      {"syntax error", "UPDATE {t} SET WHERE id = 1", kDbStatementFailed, kParseError},
-      {"unknown table", "UPDATE no_such_table SET status = 1", kDbStatementFailed, kNoSuchTable},
+      {"one row changed", "UPDATE {t} SET status = 9 WHERE id = 1", UpdateResult::kRowsChanged, 0},
+      {"many rows changed", "UPDATE {t} SET status = status + 1", UpdateResult::kRowsChanged, 0},
+      {"condition finds no row", "UPDATE {t} SET status = 9 WHERE id = 999",
+       UpdateResult::kNoRowChanged, 0},
+      {"rows found, none changed", "UPDATE {t} SET status = 1 WHERE status = 1",
+       UpdateResult::kNoRowChanged, 0},
+      {"syntax error", "UPDATE {t} SET WHERE id = 1", UpdateResult::kFailed, kParseError},
+      {"unknown table", "UPDATE no_such_table SET status = 1", UpdateResult::kFailed, kNoSuchTable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(test_support::ResetTable(&admin_, table_), 0u);
     DatabaseSession session;
-    ASSERT_EQ(Connect(&session), 0);
+    ASSERT_EQ(Connect(&session), DbResult::kOk);
     EXPECT_EQ(dbUpdate(&session, Sql(c.sql)), c.status);
     EXPECT_EQ(session.lastErrorNumber, c.lastErrorNumber);
-    EXPECT_EQ(dbCommit(&session), 1);
+    EXPECT_EQ(dbCommit(&session), DbResult::kOk);
     dbClose(&session);
   }
 }
 
 TEST_F(DbTransactionTest, CleanStatementClearsEarlierError) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), 0);
-  ASSERT_EQ(dbUpdate(&session, "UPDATE"), kDbStatementFailed);
+  ASSERT_EQ(Connect(&session), DbResult::kOk);
+  ASSERT_EQ(dbUpdate(&session, "UPDATE"), UpdateResult::kFailed);
   ASSERT_EQ(session.lastErrorNumber, kParseError);
-  EXPECT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 2 WHERE id = 5")), kDbNoRowChanged);
+  EXPECT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 2 WHERE id = 5")),
+            UpdateResult::kNoRowChanged);
   EXPECT_EQ(session.lastErrorNumber, 0u);
 }
 
-TEST_F(DbTransactionTest, DbQueryReturnsTheLibrarysErrorNumber) {
+TEST_F(DbTransactionTest, DbQueryLeavesTheLibrarysErrorNumber) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), 0);
-  QueryRecord record{"SELEC 1", {}};
-  EXPECT_EQ(dbQuery(&session, &record), static_cast<int>(kParseError));
+  ASSERT_EQ(Connect(&session), DbResult::kOk);
+  EXPECT_EQ(dbQuery(&session, "SELEC 1"), DbResult::kFailed);
   EXPECT_EQ(session.lastErrorNumber, kParseError);
-  // Rows are stored and released unread.
-  std::string select = Sql("SELECT id FROM {t}");
-  record.text = select;
-  EXPECT_EQ(dbQuery(&session, &record), 0);
-  EXPECT_EQ(record.result, nullptr);
+  // Rows are read and released unexamined, so the connection is ready for the next statement.
+  EXPECT_EQ(dbQuery(&session, Sql("SELECT id FROM {t}")), DbResult::kOk);
+  EXPECT_EQ(session.lastErrorNumber, 0u);
+  EXPECT_EQ(dbQuery(&session, "SELECT 1"), DbResult::kOk);
 }
 
 TEST_F(DbTransactionTest, SendsSetStatementCommitInOrderWithExactLengths) {
@@ -87,10 +87,10 @@ TEST_F(DbTransactionTest, SendsSetStatementCommitInOrderWithExactLengths) {
   std::string buffer = Sql("UPDATE {t} SET status = 7 WHERE id = 2;UPDATE {t} SET status = 8");
   std::string_view statement(buffer.data(), buffer.find(';'));
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), 0);
+  ASSERT_EQ(Connect(&session), DbResult::kOk);
   uint64_t thread = mysql_thread_id(session.connection.get());
-  ASSERT_EQ(dbUpdate(&session, statement), 0);
-  ASSERT_EQ(dbCommit(&session), 1);
+  ASSERT_EQ(dbUpdate(&session, statement), UpdateResult::kRowsChanged);
+  ASSERT_EQ(dbCommit(&session), DbResult::kOk);
   EXPECT_EQ(LoggedQueries(&admin_, thread),
             (std::vector<std::string>{"SET AUTOCOMMIT = 0", std::string(statement), "COMMIT"}));
   EXPECT_EQ(Cell("status", 2), "7");
@@ -107,28 +107,31 @@ TEST_F(DbTransactionTest, SendsSetStatementCommitInOrderWithExactLengths) {
 
 TEST_F(DbTransactionTest, ChangeIsInvisibleToOthersUntilCommit) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), 0);
-  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")), 0);
+  ASSERT_EQ(Connect(&session), DbResult::kOk);
+  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")),
+            UpdateResult::kRowsChanged);
   EXPECT_EQ(Cell("status", 3), "1");
-  ASSERT_EQ(dbCommit(&session), 1);
+  ASSERT_EQ(dbCommit(&session), DbResult::kOk);
   EXPECT_EQ(Cell("status", 3), "42");
 }
 
 TEST_F(DbTransactionTest, ChangeWithoutCommitIsDiscardedOnClose) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), 0);
-  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")), 0);
+  ASSERT_EQ(Connect(&session), DbResult::kOk);
+  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")),
+            UpdateResult::kRowsChanged);
   dbClose(&session);
   EXPECT_EQ(Cell("status", 3), "1");
 }
 
 TEST_F(DbTransactionTest, CommitFailsWhenConnectionWasKilled) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), 0);
-  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")), 0);
+  ASSERT_EQ(Connect(&session), DbResult::kOk);
+  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")),
+            UpdateResult::kRowsChanged);
   ASSERT_EQ(admin_.Execute("KILL " + std::to_string(mysql_thread_id(session.connection.get()))),
             0u);
-  EXPECT_EQ(dbCommit(&session), 0);
+  EXPECT_EQ(dbCommit(&session), DbResult::kFailed);
   EXPECT_NE(session.lastErrorNumber, 0u);
   EXPECT_EQ(Cell("status", 3), "1");
 }

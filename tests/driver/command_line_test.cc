@@ -53,7 +53,7 @@ TEST(ParseCommandLine, WrongArgumentCountPrintsBannerMessageAndUsage) {
 
 struct OptionCase {
   std::vector<std::string> arguments;  // after the program name
-  ParameterList parameters;
+  std::vector<std::string> parameters;
   bool debugMode;
   std::string echo;
 };
@@ -101,16 +101,6 @@ TEST(ParseCommandLine, KeepsLongSectionNamesAndManyParametersWhole) {
   ASSERT_EQ(result.commandLine.parameters.size(), 25u);
   EXPECT_EQ(result.commandLine.parameters[10], "p11");
   EXPECT_EQ(result.commandLine.parameters[24], "p25");
-}
-
-TEST(ParameterList, HoldsItsOwnCopies) {
-  ParameterList list;
-  std::string text = "first";
-  EXPECT_EQ(AddParameter(&list, text), 1);
-  text = "changed";
-  EXPECT_EQ(list, ParameterList{"first"});
-  EXPECT_EQ(FreeParameterList(&list), 0);
-  EXPECT_TRUE(list.empty());
 }
 
 }  // namespace

@@ -27,7 +27,10 @@ class FuzzInput {
   }
 
   std::string_view TakeText() {
-    const std::size_t length = std::min<std::size_t>(TakeByte(), rest_.size());
+    // The length byte is taken before the rest is measured: in one expression the order of the
+    // two would be unspecified.
+    const std::size_t wanted = TakeByte();
+    const std::size_t length = std::min(wanted, rest_.size());
     const std::string_view text = rest_.substr(0, length);
     rest_.remove_prefix(length);
     return text;

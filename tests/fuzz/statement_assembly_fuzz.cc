@@ -1,19 +1,18 @@
 // Fuzz target: statement assembly. The input gives a control byte, a section name and parameter
 // values (length-prefixed texts), and the rest is the statement file's bytes. The statement is
-// read through GetIniValues from a ProfileFile and the parameters are substituted with a test
-// quoting in one of the server's two escaping modes.
+// assembled from a ProfileFile and the parameters are substituted with a test quoting in one of
+// the server's two escaping modes.
 //
-// The statement read must be the lines joined whole, however the line buffer grew on the way.
+// The statement read must be the lines joined whole.
 // A second part puts the same parameter values into a fixed statement that quotes them
 // ('...', "..." and `...`) and reads the result back with a lexer of its own: each literal must
 // give back exactly its value, and the code around the literals must be unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "driver/parameter_list.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "statement/parameter_substitution.h"
@@ -78,7 +77,7 @@ bool Expect(std::string_view text, std::size_t* pos, std::string_view code) {
   return true;
 }
 
-void CheckQuotedValuesStayLiterals(const veldrano::ParameterList& parameters,
+void CheckQuotedValuesStayLiterals(const std::vector<std::string>& parameters,
                                    bool backslashEscapes) {
   std::string text = "UPDATE t SET a = 'x$parm01y', b = \"$parm02\" WHERE `$parm03` = 1";
   veldrano::SubstituteParameters(parameters, TestQuoting(backslashEscapes), &text);
@@ -118,27 +117,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   veldrano::fuzz::FuzzInput input(data, size);
   const uint8_t control = input.TakeByte();
   const bool backslashEscapes = (control & 1) != 0;
-  const bool debugMode = (control & 2) != 0;
   // Up to 127 parameters, so that positions from 100 on are reached too.
   const int parameterCount = control >> 1 & 0x7f;
   const std::string section(input.TakeText());
-  veldrano::ParameterList parameters;
+  std::vector<std::string> parameters;
   for (int i = 0; i < parameterCount; ++i) {
     // Command-line arguments end at their first NUL.
     const std::string_view value = input.TakeText();
-    veldrano::AddParameter(&parameters, value.substr(0, value.find('\0')));
+    parameters.emplace_back(value.substr(0, value.find('\0')));
   }
 
-  veldrano::ProfileFile file{std::string(input.Rest())};
+  const veldrano::ProfileFile file{std::string(input.Rest())};
   std::string statement = "left over";
-  std::FILE* console = std::fopen("/dev/null", "w");
-  FUZZ_CHECK(console != nullptr);
-  const int status = veldrano::GetIniValues(section, &file, debugMode, console, &statement);
-  std::fclose(console);
+  const int status = veldrano::AssembleStatement(file, section, &statement);
   FUZZ_CHECK(status == 0 || status == 3);
   FUZZ_CHECK(!statement.empty() && statement.front() == ' ');
   FUZZ_CHECK(status == 0 || statement == " ");
-  // The re-reading with a growing buffer must give every line whole.
+  // Every line whole, up to the first missing or empty key.
   FUZZ_CHECK(statement == JoinedLines(file, section));
   veldrano::SubstituteParameters(parameters, TestQuoting(backslashEscapes), &statement);
 

@@ -37,8 +37,8 @@ class TestQuoting : public SqlQuoting {
   bool backslashEscapes_;
 };
 
-ParameterList Numbered(const char* prefix, int count) {
-  ParameterList list;
+std::vector<std::string> Numbered(const char* prefix, int count) {
+  std::vector<std::string> list;
   for (int k = 1; k <= count; ++k) {
     list.push_back(prefix + std::to_string(k));
   }
@@ -48,7 +48,7 @@ ParameterList Numbered(const char* prefix, int count) {
 struct SubstitutionCase {
   const char* name;
   std::string text;
-  ParameterList parameters;
+  std::vector<std::string> parameters;
   std::string expected;
   bool backslashEscapes = true;
 };

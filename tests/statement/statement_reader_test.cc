@@ -16,103 +16,30 @@
 namespace veldrano {
 namespace {
 
-struct Read {
-  std::string key;
-  std::size_t size;
-  std::size_t count;
-  bool operator==(const Read&) const = default;
-};
-
-void PrintTo(const Read& read, std::ostream* out) {
-  *out << read.key << "/" << read.size << "->" << read.count;
-}
-
-// Serves keys from an in-memory statement file and records every read.
-class CountingSource : public ProfileSource {
- public:
-  explicit CountingSource(std::string bytes) : file_(std::move(bytes)) {}
-
-  std::size_t GetString(std::string_view section, std::string_view key,
-                        std::string_view defaultValue, char* buffer, std::size_t size) override {
-    const std::size_t count = file_.GetString(section, key, defaultValue, buffer, size);
-    reads.push_back({std::string(key), size, count});
-    return count;
-  }
-
-  std::vector<Read> reads;
-
- private:
-  ProfileFile file_;
-};
-
+// Lines of any length are taken whole.
 const std::string k80(80, 'a');
-const std::string k100(100, 'b');
 const std::string k240(240, 'c');
-const std::string k500(500, 'd');
+const std::string k100k(100000, 'd');
 
 struct ReaderCase {
   const char* name;
   std::string file;
   int result;
   std::string text;
-  std::vector<Read> reads;
 };
 
 const std::vector<ReaderCase>& ReaderCases() {
   static const std::vector<ReaderCase> cases = {
-      {"MissingSection", "[other]\nSQL001=x\n", 3, " ", {{"SQL001", 81, 0}}},
-      {"MissingFirstKey", "[s]\nSQL002=x\n", 3, " ", {{"SQL001", 81, 0}}},
-      {"EmptyFirstKey", "[s]\nSQL001=\nSQL002=x\n", 3, " ", {{"SQL001", 81, 0}}},
-      {"OneLine",
-       "[s]\nSQL001=UPDATE t SET a=1\n",
-       0,
-       " UPDATE t SET a=1 ",
-       {{"SQL001", 81, 16}, {"SQL002", 81, 0}}},
-      {"GapEndsStatement",
-       "[s]\nSQL001=a\nSQL002=b\nSQL004=d\n",
-       0,
-       " a b ",
-       {{"SQL001", 81, 1}, {"SQL002", 81, 1}, {"SQL003", 81, 0}}},
-      {"Line80ReadTwice",
-       "[s]\nSQL001=" + k80 + "\n",
-       0,
-       " " + k80 + " ",
-       {{"SQL001", 81, 80}, {"SQL001", 241, 80}, {"SQL002", 241, 0}}},
-      {"Line100",
-       "[s]\nSQL001=" + k100 + "\n",
-       0,
-       " " + k100 + " ",
-       {{"SQL001", 81, 80}, {"SQL001", 241, 100}, {"SQL002", 241, 0}}},
-      {"Line240",
-       "[s]\nSQL001=" + k240 + "\n",
-       0,
-       " " + k240 + " ",
-       {{"SQL001", 81, 80}, {"SQL001", 241, 240}, {"SQL001", 721, 240}, {"SQL002", 721, 0}}},
-      {"Line500",
-       "[s]\nSQL001=" + k500 + "\n",
-       0,
-       " " + k500 + " ",
-       {{"SQL001", 81, 80}, {"SQL001", 241, 240}, {"SQL001", 721, 500}, {"SQL002", 721, 0}}},
-      {"GrowthIsKept",
-       "[s]\nSQL001=" + k100 + "\nSQL002=" + k240 + "\nSQL003=" + k80 + "\n",
-       0,
-       " " + k100 + " " + k240 + " " + k80 + " ",
-       {{"SQL001", 81, 80},
-        {"SQL001", 241, 100},
-        {"SQL002", 241, 240},
-        {"SQL002", 721, 240},
-        {"SQL003", 721, 80},
-        {"SQL004", 721, 0}}},
-      {"QuotedLineLosesQuotes",
-       "[s]\nSQL001=UPDATE t SET a=\nSQL002='x'\nSQL003=\"b = 'y'\"\n",
-       0,
-       " UPDATE t SET a= x b = 'y' ",
-       {{"SQL001", 81, 15}, {"SQL002", 81, 1}, {"SQL003", 81, 7}, {"SQL004", 81, 0}}},
-      {"CrLfLines",
-       "[s]\r\nSQL001=a\r\nSQL002=b\r\n",
-       0,
-       " a b ",
-       {{"SQL001", 81, 1}, {"SQL002", 81, 1}, {"SQL003", 81, 0}}},
+      {"MissingSection", "[other]\nSQL001=x\n", 3, " "},
+      {"MissingFirstKey", "[s]\nSQL002=x\n", 3, " "},
+      {"EmptyFirstKey", "[s]\nSQL001=\nSQL002=x\n", 3, " "},
+      {"OneLine", "[s]\nSQL001=UPDATE t SET a=1\n", 0, " UPDATE t SET a=1 "},
+      {"GapEndsStatement", "[s]\nSQL001=a\nSQL002=b\nSQL004=d\n", 0, " a b "},
+      {"LongLinesWhole", "[s]\nSQL001=" + k100k + "\nSQL002=" + k240 + "\nSQL003=" + k80 + "\n", 0,
+       " " + k100k + " " + k240 + " " + k80 + " "},
+      {"QuotedLineLosesQuotes", "[s]\nSQL001=UPDATE t SET a=\nSQL002='x'\nSQL003=\"b = 'y'\"\n", 0,
+       " UPDATE t SET a= x b = 'y' "},
+      {"CrLfLines", "[s]\r\nSQL001=a\r\nSQL002=b\r\n", 0, " a b "},
   };
   return cases;
 }
@@ -125,17 +52,16 @@ class ReaderTableTest : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(ReaderTableTest, AssemblesStatement) {
   const ReaderCase& c = GetParam();
-  CountingSource source(c.file);
+  const ProfileFile file(c.file);
   std::string text = "left over";
-  EXPECT_EQ(GetIniValues("s", &source, false, nullptr, &text), c.result);
+  EXPECT_EQ(AssembleStatement(file, "s", &text), c.result);
   EXPECT_EQ(text, c.text);
-  EXPECT_EQ(source.reads, c.reads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderTableTest, ::testing::ValuesIn(ReaderCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GetIniValues, StopsAfterKey999) {
+TEST(AssembleStatement, StopsAfterKey999) {
   std::string file = "[s]\n";
   std::string expected;
   for (int n = 1; n <= 1000; ++n) {
@@ -146,12 +72,10 @@ TEST(GetIniValues, StopsAfterKey999) {
       expected += " " + std::to_string(n);
     }
   }
-  CountingSource source(file);
+  const ProfileFile profile(file);
   std::string text;
-  EXPECT_EQ(GetIniValues("s", &source, false, nullptr, &text), 0);
+  EXPECT_EQ(AssembleStatement(profile, "s", &text), 0);
   EXPECT_EQ(text, expected + " ");
-  ASSERT_EQ(source.reads.size(), 999u);
-  EXPECT_EQ(source.reads.back().key, "SQL999");
 }
 
 TEST(AppendStatementLine, PutsOneBlankBeforeEveryLine) {

@@ -1,4 +1,4 @@
-#include "driver/connection_quoting.h"
+#include "db/connection_quoting.h"
 
 #include "db/escaping.h"
 
@@ -8,14 +8,7 @@ std::string ConnectionQuoting::EscapeStringLiteral(std::string_view value, char 
   // Without backslash escapes the library only doubles single quotes; inside a
   // "..." literal it is the double quote that must be doubled instead.
   if (quote == '"' && !BackslashEscapes()) {
-    std::string escaped;
-    escaped.reserve(value.size());
-    for (char c : value) {
-      escaped += c;
-      if (c == '"')
-        escaped += '"';
-    }
-    return escaped;
+    return DoubleEveryQuote(value, '"');
   }
   return dbEscapeString(session_, value);
 }

@@ -11,8 +11,8 @@
 //
 // REQUIRES: the client library is initialised (a ClientLibrary lives) while
 // values are escaped; its default character set is set up there.
-#ifndef VELDRANO_ADMIN_OFFLINE_QUOTING_H_
-#define VELDRANO_ADMIN_OFFLINE_QUOTING_H_
+#ifndef VELDRANO_DB_OFFLINE_QUOTING_H_
+#define VELDRANO_DB_OFFLINE_QUOTING_H_
 
 #include <string>
 #include <string_view>
@@ -35,4 +35,4 @@ class OfflineQuoting final : public SqlQuoting {
 
 }  // namespace veldrano
 
-#endif  // VELDRANO_ADMIN_OFFLINE_QUOTING_H_
+#endif  // VELDRANO_DB_OFFLINE_QUOTING_H_

@@ -1,4 +1,4 @@
-#include "admin/offline_quoting.h"
+#include "db/offline_quoting.h"
 
 #include <mysql.h>
 

@@ -1,20 +1,20 @@
 // Escaping of parameter values that land in quoted parts of the statement,
 // done by the run's own database connection: it knows the connection's
 // character set and whether the server reads backslashes as escapes.
-#ifndef VELDRANO_DRIVER_CONNECTION_QUOTING_H_
-#define VELDRANO_DRIVER_CONNECTION_QUOTING_H_
+#ifndef VELDRANO_DB_CONNECTION_QUOTING_H_
+#define VELDRANO_DB_CONNECTION_QUOTING_H_
 
 #include <string>
 #include <string_view>
 
-#include "db/transaction.h"
+#include "db/database_session.h"
 #include "statement/sql_quoting.h"
 
 namespace veldrano {
 
 class ConnectionQuoting final : public SqlQuoting {
  public:
-  // REQUIRES: dbConnect on `session` returned 0; `session` outlives this object.
+  // REQUIRES: dbConnect on `session` succeeded; `session` outlives this object.
   explicit ConnectionQuoting(DatabaseSession* session) : session_(session) {}
 
   std::string EscapeStringLiteral(std::string_view value, char quote) const override;
@@ -26,4 +26,4 @@ class ConnectionQuoting final : public SqlQuoting {
 
 }  // namespace veldrano
 
-#endif  // VELDRANO_DRIVER_CONNECTION_QUOTING_H_
+#endif  // VELDRANO_DB_CONNECTION_QUOTING_H_

@@ -1,0 +1,65 @@
+// The one database connection of a run and the statements sent on it.
+//
+// dbConnect opens the connection and switches automatic commit off with "SET AUTOCOMMIT = 0", so
+// that the statement run by dbUpdate stays open until dbCommit sends "COMMIT"; dbClose then ends
+// the session cleanly. Every SQL text goes through dbQuery: one mysql_real_query call with the
+// text's exact length, then its result is read and released.
+//
+// Every operation reports through a named result; when it failed, the library's error number is
+// in DatabaseSession::lastErrorNumber, which every statement run that ends cleanly resets to 0.
+// The numbers a run prints are made from these by the caller. Nothing here prints.
+//
+// Port, socket and client flags are left to the library's defaults: host "localhost" or "" uses
+// the unix socket named by the environment variable MYSQL_UNIX_PORT (read once per process) or
+// the library's built-in socket, and without client flags the affected-rows count is the rows
+// actually changed, not the rows found.
+#ifndef VELDRANO_DB_DATABASE_SESSION_H_
+#define VELDRANO_DB_DATABASE_SESSION_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "db/client_handles.h"
+
+namespace veldrano {
+
+// The session owns the connection; the caller owns the session and passes it to every call.
+struct DatabaseSession {
+  ConnectionHandle connection;
+  uint32_t lastErrorNumber = 0;
+};
+
+enum class DbResult { kOk, kFailed };
+
+// How a statement run by dbUpdate ended, judged by the rows it changed.
+enum class UpdateResult { kRowsChanged, kNoRowChanged, kFailed };
+
+// Connects to `database` on `host` as `login` and sends "SET AUTOCOMMIT = 0" (its outcome is only
+// recorded in lastErrorNumber). A connection the session already holds is closed first.
+DbResult dbConnect(DatabaseSession* session, const std::string& login, const std::string& password,
+                   const std::string& host, const std::string& database);
+
+// Runs `text` and reads whatever result it returns. Fails when the library refuses the text or
+// reports an error while its result is read.
+// REQUIRES: session->connection is set (dbConnect was called).
+DbResult dbQuery(DatabaseSession* session, std::string_view text);
+
+// Runs sqlText and judges it by the rows it changed.
+// REQUIRES: session->connection is set.
+UpdateResult dbUpdate(DatabaseSession* session, std::string_view sqlText);
+
+// Sends "COMMIT".
+// REQUIRES: session->connection is set.
+DbResult dbCommit(DatabaseSession* session);
+
+// Closes the connection, if any, telling the server that the client is done.
+void dbClose(DatabaseSession* session);
+
+// dbUpdate's judgement of mysql_affected_rows: the whole 64-bit count is tested; the all-ones
+// value, the library's error marker, counts as failed.
+UpdateResult JudgeAffectedRows(uint64_t affectedRows);
+
+}  // namespace veldrano
+
+#endif  // VELDRANO_DB_DATABASE_SESSION_H_
