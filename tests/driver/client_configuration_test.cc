@@ -1,0 +1,198 @@
+#include "driver/client_configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/option_files.h"
+
+namespace veldrano {
+namespace {
+
+// The fields that differ from the defaults, as "name=value" separated by blanks.
+std::string Describe(const ClientConfiguration& c) {
+  const ConnectionOptions& o = c.connection;
+  std::string text;
+  auto add = [&text](const std::string& part) { text += (text.empty() ? "" : " ") + part; };
+  auto addText = [&add](const char* name, const std::string& value) {
+    if (!value.empty())
+      add(std::string(name) + "=" + value);
+  };
+  if (o.port)
+    add("port=" + std::to_string(*o.port));
+  addText("socket", o.socket);
+  if (o.protocol != ConnectProtocol::kDefault)
+    add(o.protocol == ConnectProtocol::kTcp ? "protocol=tcp" : "protocol=socket");
+  if (o.ssl)
+    add(*o.ssl ? "ssl=1" : "ssl=0");
+  addText("ssl-ca", o.sslCa);
+  addText("ssl-capath", o.sslCapath);
+  addText("ssl-cert", o.sslCert);
+  addText("ssl-key", o.sslKey);
+  addText("ssl-cipher", o.sslCipher);
+  addText("ssl-crl", o.sslCrl);
+  addText("ssl-crlpath", o.sslCrlpath);
+  addText("tls-version", o.tlsVersion);
+  if (o.sslVerifyServerCert)
+    add("verify-server-cert=1");
+  if (o.connectTimeoutSeconds != 10)
+    add("connect-timeout=" + std::to_string(o.connectTimeoutSeconds));
+  if (o.readTimeoutSeconds)
+    add("read-timeout=" + std::to_string(*o.readTimeoutSeconds));
+  if (o.writeTimeoutSeconds)
+    add("write-timeout=" + std::to_string(*o.writeTimeoutSeconds));
+  addText("plugin-dir", o.pluginDir);
+  if (c.textEncoding != TextEncoding::kAuto)
+    add(c.textEncoding == TextEncoding::kUtf8 ? "text-encoding=utf8" : "text-encoding=cp1252");
+  if (c.retries != 2)
+    add("retries=" + std::to_string(c.retries));
+  addText("log", c.log);
+  return text;
+}
+
+ClientConfiguration Load(const std::string& optionText, const ConnectionEnvironment& environment) {
+  OptionFileReader reader(kClientOptionGroups);
+  reader.ReadText(optionText, "my.cnf");
+  ClientConfiguration configuration;
+  LoadClientConfiguration(reader.result(), environment, &configuration);
+  return configuration;
+}
+
+TEST(LoadClientConfiguration, Cases) {
+  struct Case {
+    const char* name;
+    std::string text;
+    ConnectionEnvironment environment;
+    std::string configuration;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {"nothing set", "", {}, "", {}},
+      {"connection keys from the shared groups",
+       "[client]\nport=3307\nsocket=/run/s.sock\nprotocol=TCP\nconnect_timeout=5\nplugin-dir=/p\n"
+       "[client-server]\nssl-ca=/ca\nssl-capath=/cap\nssl-cert=/c\nssl-key=/k\nssl-cipher=AES\n"
+       "ssl-crl=/crl\nssl-crlpath=/crlp\ntls-version=TLSv1.3\n"
+       "[client-mariadb]\nssl-verify-server-cert\n",
+       {},
+       "port=3307 socket=/run/s.sock protocol=tcp ssl-ca=/ca ssl-capath=/cap ssl-cert=/c "
+       "ssl-key=/k ssl-cipher=AES ssl-crl=/crl ssl-crlpath=/crlp tls-version=TLSv1.3 "
+       "verify-server-cert=1 connect-timeout=5 plugin-dir=/p",
+       {}},
+      {"a later line wins whatever its group",
+       "[veldrano]\nport=1\nprotocol=tcp\n[client]\nport=2\nprotocol=Socket\n",
+       {},
+       "port=2 protocol=socket",
+       {}},
+      {"ssl bare", "[client]\nssl\n", {}, "ssl=1", {}},
+      {"ssl off", "[client]\nssl=OFF\n", {}, "ssl=0", {}},
+      {"skip-ssl after ssl", "[client]\nssl=true\nskip-ssl\n", {}, "ssl=0", {}},
+      {"enable-ssl after skip-ssl", "[client]\nskip_ssl\nenable_ssl\n", {}, "ssl=1", {}},
+      {"verification on and off again",
+       "[client]\nssl-verify-server-cert=ON\nloose-disable-ssl-verify-server-cert\n",
+       {},
+       "",
+       {}},
+      {"ssl with no boolean",
+       "[client]\nssl=0\nssl=maybe\n",
+       {},
+       "ssl=0",
+       {"veldrano: invalid value 'maybe' for 'ssl' in [client] (my.cnf:3) ignored"}},
+      {"the tool's keys only from [veldrano]",
+       "[client]\nread-timeout=5\nretries=5\nlog=syslog\ntext-encoding=cp1252\n"
+       "[veldrano]\nread_timeout=30\nwrite-timeout=0\ntext-encoding=UTF8\nretries=0\n"
+       "log=/var/log/veldrano.log\n",
+       {},
+       "read-timeout=30 write-timeout=0 text-encoding=utf8 retries=0 log=/var/log/veldrano.log",
+       {}},
+      {"more tool values",
+       "[veldrano]\ntext-encoding=cp1252\nretries=10\nlog=syslog\n",
+       {},
+       "text-encoding=cp1252 retries=10 log=syslog",
+       {}},
+      {"invalid values keep the value before them",
+       "[client]\nport=3307\nport=abc\nport=65536\nport=-1\nport\nconnect-timeout=1.5\n"
+       "protocol=pipe\n[veldrano]\nretries=11\nretries=-1\ntext-encoding=latin1\n"
+       "log=relative.log\nlog\nread-timeout=\n",
+       {},
+       "port=3307",
+       {"veldrano: invalid value 'abc' for 'port' in [client] (my.cnf:3) ignored",
+        "veldrano: invalid value '65536' for 'port' in [client] (my.cnf:4) ignored",
+        "veldrano: invalid value '-1' for 'port' in [client] (my.cnf:5) ignored",
+        "veldrano: option 'port' in [client] (my.cnf:6) needs a value; ignored",
+        "veldrano: invalid value '1.5' for 'connect-timeout' in [client] (my.cnf:7) ignored",
+        "veldrano: invalid value 'pipe' for 'protocol' in [client] (my.cnf:8) ignored",
+        "veldrano: invalid value '11' for 'retries' in [veldrano] (my.cnf:10) ignored",
+        "veldrano: invalid value '-1' for 'retries' in [veldrano] (my.cnf:11) ignored",
+        "veldrano: invalid value 'latin1' for 'text-encoding' in [veldrano] (my.cnf:12) ignored",
+        "veldrano: invalid value 'relative.log' for 'log' in [veldrano] (my.cnf:13) ignored",
+        "veldrano: option 'log' in [veldrano] (my.cnf:14) needs a value; ignored",
+        "veldrano: invalid value '' for 'read-timeout' in [veldrano] (my.cnf:15) ignored"}},
+      {"keys never applied: silent in the shared groups, a warning in [veldrano]",
+       "[client]\nhost=db\nuser=u\npassword=pw\ndatabase=d\ndefault-character-set=latin1\n"
+       "[veldrano]\nhost=db2\ndatabase=d\n",
+       {},
+       "",
+       {"veldrano: option 'host' in [veldrano] (my.cnf:8) not applied: the settings file names "
+        "host, user and password",
+        "veldrano: option 'database' in [veldrano] (my.cnf:9) not applied: the database is "
+        "fixed"}},
+      {"unknown keys: silent in the shared groups, once per key in [veldrano]",
+       "[client]\nfoo=1\nno-beep\n[veldrano]\nfoo=1\nfoo=2\nPORT=1\nskip-host\n",
+       {},
+       "",
+       {"veldrano: unknown option 'foo' in [veldrano] (my.cnf:5) ignored",
+        "veldrano: unknown option 'PORT' in [veldrano] (my.cnf:7) ignored",
+        "veldrano: unknown option 'skip-host' in [veldrano] (my.cnf:8) ignored"}},
+      {"the environment wins over the files",
+       "[client]\nsocket=/file.sock\nport=1\n",
+       {"/env.sock", "3308"},
+       "port=3308 socket=/env.sock",
+       {}},
+      {"an invalid port in the environment is ignored",
+       "[client]\nport=1\n",
+       {"", "33o8"},
+       "port=1",
+       {"veldrano: invalid value '33o8' in MYSQL_TCP_PORT ignored"}},
+      {"the reader's problems are warnings",
+       "port=1\n[client]\n!include /nonexistent/x.cnf\n",
+       {},
+       "",
+       {"veldrano: my.cnf:1: option before any group header; line skipped",
+        "veldrano: my.cnf:3: cannot read /nonexistent/x.cnf: No such file or directory"}},
+  };
+  for (const Case& c : cases) {
+    const ClientConfiguration configuration = Load(c.text, c.environment);
+    EXPECT_EQ(Describe(configuration), c.configuration) << c.name;
+    EXPECT_EQ(configuration.warnings, c.warnings) << c.name;
+  }
+}
+
+TEST(LoadClientConfiguration, EffectiveListsEachKeysWinnerAndNeverAPassword) {
+  const std::string text =
+      "[client]\nport=1\nuser=app\npassword=s3cret\nssl\nsocket=/file.sock\n"
+      "[veldrano]\nport=2\nretries=3\npassword='s3cret'\nport=x\n";
+  ClientConfiguration configuration = Load(text, {"/env.sock", ""});
+  const std::vector<std::string> expected = {
+      "user=app (my.cnf:3) not applied",
+      "ssl (my.cnf:5)",
+      "port=2 (my.cnf:8)",
+      "retries=3 (my.cnf:9)",
+      "password (my.cnf:10) not applied",
+      "socket=/env.sock (MYSQL_UNIX_PORT)",
+  };
+  EXPECT_EQ(configuration.effective, expected);
+  for (const std::string& line : configuration.warnings)
+    EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+  EXPECT_EQ(configuration.warnings.size(), 2u);  // password in [veldrano], port=x
+
+  // Loading again replaces everything rather than adding to it.
+  OptionFileReader reader(kClientOptionGroups);
+  reader.ReadText(text, "my.cnf");
+  LoadClientConfiguration(reader.result(), {"/env.sock", ""}, &configuration);
+  EXPECT_EQ(configuration.effective, expected);
+  EXPECT_EQ(configuration.warnings.size(), 2u);
+}
+
+}  // namespace
+}  // namespace veldrano
