@@ -61,7 +61,7 @@ uint32_t TestClient::Connect(const std::string& user, const std::string& passwor
   if (!connection_) {
     return 2008;  // out of memory
   }
-  std::string socket = TestServerSocket();
+  std::string socket = socket_.empty() ? TestServerSocket() : socket_;
   if (mysql_real_connect(connection_.get(), "localhost", user.c_str(), password.c_str(),
                          database.empty() ? nullptr : database.c_str(), 0,
                          socket.empty() ? nullptr : socket.c_str(), 0) == nullptr) {

@@ -15,6 +15,9 @@
 // (ResetTable with a table name of its own) and reads the general query log by
 // connection (thread id), never as a whole.
 //
+// TestClient and the log helpers serve the tls_server fixture's server as well (a TestClient
+// made with that server's socket; see tls_server.h).
+//
 // Every function reports failure through its result and never throws;
 // REQUIRES lines name what a test must have checked first.
 #ifndef VELDRANO_TESTS_SUPPORT_TEST_SERVER_H_
@@ -27,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veldrano::test_support {
@@ -45,9 +49,12 @@ std::string TestServerSocket();
 // The directory the server lives in (the socket's directory), or "".
 std::string TestServerDir();
 
-// A client connection to the test server over its socket.
+// A client connection to a test server over its socket.
 class TestClient {
  public:
+  // A client of the server at unix socket `socket`; empty: the db_server fixture's.
+  explicit TestClient(std::string socket = "") : socket_(std::move(socket)) {}
+
   // Returns 0 when connected, otherwise the library's error number.
   uint32_t Connect(const std::string& user, const std::string& password,
                    const std::string& database = kTestDatabase);
@@ -72,6 +79,7 @@ class TestClient {
   struct Closer {
     void operator()(MYSQL* connection) const { mysql_close(connection); }
   };
+  std::string socket_;
   std::unique_ptr<MYSQL, Closer> connection_;
 };
 
