@@ -2,6 +2,8 @@
 
 #include <errmsg.h>
 
+#include "db/client_options.h"
+
 namespace veldrano {
 namespace {
 
@@ -13,7 +15,8 @@ DbResult CaptureError(DatabaseSession* session) {
 }  // namespace
 
 DbResult dbConnect(DatabaseSession* session, const std::string& login, const std::string& password,
-                   const std::string& host, const std::string& database) {
+                   const std::string& host, const std::string& database,
+                   const ConnectionOptions& options) {
   session->connection.reset(mysql_init(nullptr));
   if (!session->connection) {
     // mysql_init allocates the connection object; without one there is no handle to ask for an
@@ -21,9 +24,21 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
     session->lastErrorNumber = CR_OUT_OF_MEMORY;
     return DbResult::kFailed;
   }
-  if (mysql_real_connect(session->connection.get(), host.c_str(), login.c_str(), password.c_str(),
-                         database.c_str(), 0, nullptr, 0) == nullptr) {
+  MYSQL* connection = session->connection.get();
+  if (const unsigned error = ApplyClientOptions(connection, options, host); error != 0) {
+    session->lastErrorNumber = error;
+    dbClose(session);
+    return DbResult::kFailed;
+  }
+  const char* socket = options.socket.empty() ? nullptr : options.socket.c_str();
+  if (mysql_real_connect(connection, host.c_str(), login.c_str(), password.c_str(),
+                         database.c_str(), options.port.value_or(0), socket, 0) == nullptr) {
     return CaptureError(session);
+  }
+  if (!TlsRequirementMet(connection, options)) {
+    session->lastErrorNumber = CR_SSL_CONNECTION_ERROR;
+    dbClose(session);
+    return DbResult::kFailed;
   }
   dbQuery(session, "SET AUTOCOMMIT = 0");
   return DbResult::kOk;

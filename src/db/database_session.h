@@ -9,10 +9,10 @@
 // in DatabaseSession::lastErrorNumber, which every statement run that ends cleanly resets to 0.
 // The numbers a run prints are made from these by the caller. Nothing here prints.
 //
-// Port, socket and client flags are left to the library's defaults: host "localhost" or "" uses
-// the unix socket named by the environment variable MYSQL_UNIX_PORT (read once per process) or
-// the library's built-in socket, and without client flags the affected-rows count is the rows
-// actually changed, not the rows found.
+// Without a port or socket in the options, host "localhost" or "" uses the unix socket named by
+// the environment variable MYSQL_UNIX_PORT (read once per process) or the library's built-in
+// socket. No client flag is set, so the affected-rows count is the rows actually changed, not the
+// rows found.
 #ifndef VELDRANO_DB_DATABASE_SESSION_H_
 #define VELDRANO_DB_DATABASE_SESSION_H_
 
@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "db/client_handles.h"
+#include "db/connection_options.h"
 
 namespace veldrano {
 
@@ -35,10 +36,13 @@ enum class DbResult { kOk, kFailed };
 // How a statement run by dbUpdate ended, judged by the rows it changed.
 enum class UpdateResult { kRowsChanged, kNoRowChanged, kFailed };
 
-// Connects to `database` on `host` as `login` and sends "SET AUTOCOMMIT = 0" (its outcome is only
-// recorded in lastErrorNumber). A connection the session already holds is closed first.
+// Connects to `database` on `host` as `login`, the way `options` say (db/client_options.h), and
+// sends "SET AUTOCOMMIT = 0" (its outcome is only recorded in lastErrorNumber). A connection the
+// session already holds is closed first. A connection that does not meet the options' TLS
+// requirement is closed again and fails with CR_SSL_CONNECTION_ERROR (2026).
 DbResult dbConnect(DatabaseSession* session, const std::string& login, const std::string& password,
-                   const std::string& host, const std::string& database);
+                   const std::string& host, const std::string& database,
+                   const ConnectionOptions& options = {});
 
 // Runs `text` and reads whatever result it returns. Fails when the library refuses the text or
 // reports an error while its result is read.

@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
   // Lives until after the run, so that the client library releases all it
   // set up before the process ends.
   const veldrano::ClientLibrary clientLibrary;
-  return veldrano::RunSequence(argc, argv, stdout);
+  return veldrano::RunSequence(argc, argv, veldrano::ReadRunEnvironment(), stdout, stderr);
 }

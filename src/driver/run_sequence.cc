@@ -5,6 +5,7 @@
 
 #include "db/connection_quoting.h"
 #include "db/database_session.h"
+#include "driver/client_configuration.h"
 #include "driver/command_line.h"
 #include "driver/exit_codes.h"
 #include "settings/connection_settings.h"
@@ -16,6 +17,9 @@ namespace {
 
 // The database is fixed; it is no setting.
 constexpr char kDatabaseName[] = "DEVAZOVI";
+
+// The server's number for a refused login (ER_ACCESS_DENIED_ERROR).
+constexpr int kAccessDeniedError = 1045;
 
 // The number the debug trace shows for how the statement ended ("SQL-Fehler"); callers' operators
 // know these numbers.
@@ -49,7 +53,8 @@ void PrintSettingsTrace(std::FILE* console, const ConnectionSettings& settings) 
 
 }  // namespace
 
-int RunSequence(int argc, const char* const* argv, std::FILE* console) {
+int RunSequence(int argc, const char* const* argv, const RunEnvironment& environment,
+                std::FILE* console, std::FILE* errors) {
   CommandLine commandLine;
   if (const int status = ParseCommandLine(argc, argv, &commandLine, console); status != 0) {
     return status;
@@ -60,9 +65,21 @@ int RunSequence(int argc, const char* const* argv, std::FILE* console) {
   if (commandLine.DebugMode)
     PrintSettingsTrace(console, settings);
 
+  ClientConfiguration configuration;
+  LoadRunConfiguration(environment, &configuration);
+  for (const std::string& warning : configuration.warnings) {
+    std::fprintf(errors, "%s\n", warning.c_str());
+  }
+
+  // Without a login the client library would log in as the operating-system user, which may be
+  // the database's administrator: refuse as the server refuses an unknown account.
+  if (settings.login.empty()) {
+    std::fprintf(console, "dbConnect_Status: %d\n", kAccessDeniedError);
+    return kExitConnectFailed;
+  }
   DatabaseSession session;
-  if (dbConnect(&session, settings.login, settings.password, settings.host, kDatabaseName) !=
-      DbResult::kOk) {
+  if (dbConnect(&session, settings.login, settings.password, settings.host, kDatabaseName,
+                configuration.connection) != DbResult::kOk) {
     std::fprintf(console, "dbConnect_Status: %d\n", static_cast<int>(session.lastErrorNumber));
     return kExitConnectFailed;
   }

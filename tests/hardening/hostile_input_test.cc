@@ -42,8 +42,8 @@ ConnectionSettings SettingsOf(const std::string& path) {
   return settings;
 }
 
-// Paths that cannot be read as a file give four empty values; the run then connects with empty
-// values, which with no server listening ends with 2002.
+// Paths that cannot be read as a file give four empty values; the run then refuses the empty
+// login as the server refuses an unknown account, without connecting.
 TEST(HostileSettings, UnreadablePathsGiveEmptyValuesAndEndAtTheConnection) {
   ScratchDir dir;
   mkdir((dir.path() + "/a-directory").c_str(), 0700);
@@ -61,13 +61,14 @@ TEST(HostileSettings, UnreadablePathsGiveEmptyValuesAndEndAtTheConnection) {
     EXPECT_EQ(settings.host + settings.login + settings.password + settings.dbSystem, "");
     const ToolRun run = RunVeldrano({"S", path, "1"}, dir.path());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "dbConnect_Status: 2002\n");
+    EXPECT_EQ(run.out, "dbConnect_Status: 1045\n");
     EXPECT_EQ(run.err, "");
   }
 }
 
 // Garbage and one huge line: the first record that a lookup takes gives whatever its bytes
-// decrypt to, so the connection fails (no server, or an unknown host); reading stops at the
+// decrypt to, so the connection fails (no server, an unknown host, or an empty login refused
+// before connecting); reading stops at the
 // record taken, so a 100 MB line costs no more memory than a small file.
 TEST(HostileSettings, GarbageAndAHugeLineEndAtTheConnectionWithinSmallMemory) {
   ScratchDir dir;
@@ -84,7 +85,7 @@ TEST(HostileSettings, GarbageAndAHugeLineEndAtTheConnectionWithinSmallMemory) {
       {"one-line", std::string(100 << 20, 'A')},
       {"one-line-with-fields", "1;S;\n1;NET8;" + std::string(100 << 20, '4')},
   };
-  const std::regex connectFailed("dbConnect_Status: 20\\d\\d\n");
+  const std::regex connectFailed("dbConnect_Status: (20\\d\\d|1045)\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Write(c.name, c.bytes);

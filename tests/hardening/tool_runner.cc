@@ -26,7 +26,8 @@ ToolRun RunSequenceInChild(const std::vector<std::string>& arguments, const std:
     int code = 0;
     {
       const ClientLibrary clientLibrary;
-      code = RunSequence(static_cast<int>(argv.size()), argv.data(), stdout);
+      code = RunSequence(static_cast<int>(argv.size()), argv.data(), ReadRunEnvironment(), stdout,
+                         stderr);
     }
     std::fflush(stdout);
     return code;

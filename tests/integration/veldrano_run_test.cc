@@ -8,6 +8,7 @@
 // Where a statement reached the server, `veldrano-admin preview` with the
 // same arguments in the same directory must print that statement.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -319,45 +320,54 @@ TEST_P(VeldranoRunTest, Run) {
   }
 }
 
-// Without a settings file all four values are empty, and the client library
-// then connects over its default socket as the operating-system user with no
-// password. As root that is the test server's administrator: the run goes on,
-// reads the statement file of the empty tag, ./VELDRANO..INI, and commits. Any
-// other user is refused (the test server has no anonymous account).
-TEST_F(IntegrationTest, MissingSettingsFileRunsAsTheProcessUser) {
-  const std::string table = "vi" + std::to_string(getpid()) + "_nosettings";
+// An empty login is never handed to the client library, which would log in as the
+// operating-system user (as root, the test server's administrator). Whatever leaves LOGIN empty,
+// the run ends as for a refused login, before any connection: no statement is sent.
+TEST_F(IntegrationTest, EmptyLoginNeverConnects) {
+  const std::string table = "vi" + std::to_string(getpid()) + "_nologin";
   const std::string marker = "/* " + table + " */";
   ASSERT_EQ(test_support::ResetTable(&admin_, table), 0u);
   const std::vector<std::string> before = Rows("DEVAZOVI." + table);
   ScratchDir dir;
   const std::string statement = "UPDATE " + table + " SET status = 6 WHERE id = 4 " + marker;
   dir.Write("VELDRANO..INI", "[GETTERM]\nSQL001=" + statement + "\n");
+  dir.Write("VELDRANO.MYSQL.INI", "[GETTERM]\nSQL001=" + statement + "\n");
+  mkdir((dir.path() + "/a-directory").c_str(), 0700);
 
-  const ToolRun run = RunTool(VELDRANO_EXECUTABLE, {"GETTERM", dir.path() + "/missing.ini", "/D"},
-                              {.workingDir = dir.path()});
-
-  const std::string expectedBlock =
-      "\n DB-Informationen:\n  DbSys    = ''\n  DbName   = ''\n  Benutzer = ''\n  Passwort = ''\n";
-  const uint64_t thread = test_support::FindLoggedThread(&admin_, marker);
-  std::vector<std::string> after = before;
-  if (geteuid() == 0) {
-    EXPECT_EQ(run.exitCode, 58);
-    EXPECT_EQ(run.out, expectedBlock + kReadTrace + kFoundTrace + "\n SQL-Fehler : 0\n");
-    ASSERT_NE(thread, 0u);
-    EXPECT_EQ(test_support::LoggedQueries(&admin_, thread),
-              (std::vector<std::string>{kSet, statement, kCommit}));
-    const std::vector<test_support::LogEntry> log = test_support::LoggedCommands(&admin_, thread);
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front().command, "Connect");
-    EXPECT_EQ(log.front().argument.rfind("root@localhost on DEVAZOVI", 0), 0u)
-        << log.front().argument;
-    after[3] = "4|Dario|6|O'Brien";
-  } else {
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, expectedBlock + "dbConnect_Status: 1045\n");
-    EXPECT_EQ(thread, 0u);
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string dbSystem;  // as the debug block shows it
+  };
+  std::vector<Case> cases = {
+      {"missing settings file", dir.path() + "/missing.ini", ""},
+      {"a directory", dir.path() + "/a-directory", ""},
+      {"LOGIN shorter than one cipher block",
+       dir.Write("short.ini",
+                 SettingsFileText({{"NET8", ""}, {"PASS", ""}, {"DB_SYSTEM", "MYSQL"}}) +
+                     "4;SETTINGS;\n4;LOGIN;ABC\n"),
+       "MYSQL"},
+      {"no LOGIN record",
+       dir.Write("nologin.ini", SettingsFileText({{"NET8", ""}, {"DB_SYSTEM", "MYSQL"}})), "MYSQL"},
+  };
+  if (geteuid() != 0) {
+    // root reads a file whatever its mode bits.
+    const std::string unreadable =
+        dir.Write("unreadable.ini", SettingsFileText("", "veldrano", "x", "MYSQL"));
+    chmod(unreadable.c_str(), 0);
+    cases.push_back({"unreadable settings file", unreadable, ""});
   }
-  EXPECT_EQ(Rows("DEVAZOVI." + table), after);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run =
+        RunTool(VELDRANO_EXECUTABLE, {"GETTERM", c.path, "/D"}, {.workingDir = dir.path()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "\n DB-Informationen:\n  DbSys    = '" + c.dbSystem +
+                           "'\n  DbName   = ''\n  Benutzer = ''\n  Passwort = ''\n"
+                           "dbConnect_Status: 1045\n");
+  }
+  EXPECT_EQ(test_support::FindLoggedThread(&admin_, marker), 0u);
+  EXPECT_EQ(Rows("DEVAZOVI." + table), before);
   admin_.Execute("DROP TABLE IF EXISTS DEVAZOVI." + table);
 }
 

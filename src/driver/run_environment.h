@@ -1,0 +1,31 @@
+// What a run takes from its process environment, read once at the start by main().
+//
+//   HOME, MARIADB_HOME, MYSQL_HOME   where the client option files are looked for
+//   VELDRANO_DEFAULTS_FILE           the only option file to read (as --defaults-file)
+//   VELDRANO_DEFAULTS_EXTRA_FILE     an option file read after the global ones (as
+//                                    --defaults-extra-file)
+//   MYSQL_UNIX_PORT, MYSQL_TCP_PORT  socket and port; they win over the option files
+//
+// Everything below main() takes these values from this struct, so tests pass their own.
+#ifndef VELDRANO_DRIVER_RUN_ENVIRONMENT_H_
+#define VELDRANO_DRIVER_RUN_ENVIRONMENT_H_
+
+#include "driver/client_configuration.h"
+#include "settings/option_files.h"
+
+namespace veldrano {
+
+struct RunEnvironment {
+  OptionFileEnvironment optionFiles;
+  ConnectionEnvironment connection;
+};
+
+// The variables above from the process environment; an unset variable reads as empty.
+RunEnvironment ReadRunEnvironment();
+
+// The client configuration from the option files that `environment` names.
+void LoadRunConfiguration(const RunEnvironment& environment, ClientConfiguration* configuration);
+
+}  // namespace veldrano
+
+#endif  // VELDRANO_DRIVER_RUN_ENVIRONMENT_H_
