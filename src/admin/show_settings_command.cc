@@ -76,8 +76,8 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
   std::array<SettingLookup, 4> lookups;
   if (const int error = FillConnectionSettings(path, &settings, &lookups); error != 0) {
     std::fprintf(streams.err,
-                 "veldrano-admin: show-settings: cannot read %s: %s; veldrano would run with "
-                 "four empty values\n",
+                 "veldrano-admin: show-settings: cannot read %s: %s; veldrano would find four "
+                 "empty values and refuse to connect (dbConnect_Status: 1045)\n",
                  path.c_str(), std::strerror(error));
     return kAdminExitFailure;
   }
@@ -111,6 +111,11 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
                    static_cast<long long>(2 * taken.pair), static_cast<int>(record.number),
                    Shown(record.section).c_str(), Shown(record.key).c_str(), Reason(taken).c_str());
     }
+  }
+  if (settings.login.empty()) {
+    std::fprintf(streams.out,
+                 "LOGIN is empty: veldrano will refuse to connect (dbConnect_Status: 1045, exit "
+                 "code 0)\n");
   }
   std::fprintf(streams.out, "Statement file: %s (in the working directory of the run)\n",
                Shown(StatementFileName(settings.dbSystem)).c_str());

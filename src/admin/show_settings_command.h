@@ -15,11 +15,12 @@
 // (every lookup takes such a record) says so; a key without any record taken
 // says that the value is empty. Record k is the k-th pair of lines as the
 // settings reader pairs them (a line longer than its reading room counts as
-// two). A last line names the statement file that veldrano would read.
+// two). When LOGIN is empty, a line says that veldrano will refuse to
+// connect. A last line names the statement file that veldrano would read.
 //
 // Exit status 0 after the report; 1, with a message on the error stream and
-// nothing on the output, when FILE cannot be read (veldrano would then run
-// with four empty values).
+// nothing on the output, when FILE cannot be read (veldrano would then find
+// four empty values and refuse to connect).
 #ifndef VELDRANO_ADMIN_SHOW_SETTINGS_COMMAND_H_
 #define VELDRANO_ADMIN_SHOW_SETTINGS_COMMAND_H_
 

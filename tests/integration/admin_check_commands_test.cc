@@ -122,6 +122,8 @@ const ShowCase kShowCases[] = {
             "           record 1 (lines 1-2): number 0, section '', key ''; taken NOT by its key "
             "but because its section is empty and its number reads as 0 (every lookup takes such "
             "a record)\n"
+            "LOGIN is empty: veldrano will refuse to connect (dbConnect_Status: 1045, exit code "
+            "0)\n"
             "Statement file: './VELDRANO..INI' (in the working directory of the run)\n"},
     {.name = "missing keys, an empty password and bytes that need showing",
      .file = SettingsFileText({{"LOGIN", "it's\\me\t"}, {"PASS", ""}}),
@@ -144,14 +146,15 @@ const ShowCase kShowCases[] = {
      .file = "{missing}",
      .exitCode = 1,
      .out = "",
-     .err = "veldrano-admin: show-settings: cannot read {path}: No such file or directory; "
-            "veldrano would run with four empty values\n"},
+     .err =
+         "veldrano-admin: show-settings: cannot read {path}: No such file or directory; "
+         "veldrano would find four empty values and refuse to connect (dbConnect_Status: 1045)\n"},
     {.name = "directory",
      .file = "{dir}",
      .exitCode = 1,
      .out = "",
      .err = "veldrano-admin: show-settings: cannot read {path}: Is a directory; veldrano would "
-            "run with four empty values\n"},
+            "find four empty values and refuse to connect (dbConnect_Status: 1045)\n"},
 };
 
 class ShowSettingsTest : public ::testing::TestWithParam<ShowCase> {};
