@@ -88,6 +88,8 @@ unsigned ApplyClientOptions(MYSQL* connection, const ConnectionOptions& options,
     apply(SetNumber(connection, MYSQL_OPT_WRITE_TIMEOUT, *options.writeTimeoutSeconds));
   }
   apply(SetText(connection, MYSQL_PLUGIN_DIR, options.pluginDir));
+  // The run's texts are converted to UTF-8, whatever a client option file names for programs.
+  apply(SetText(connection, MYSQL_SET_CHARSET_NAME, kConnectionCharacterSet));
 
   if (WantsTls(options, tcp)) {
     // With this library, "enforce" asks for TLS when the server offers it; verification of the

@@ -10,6 +10,8 @@
 // cost a handshake and protect nothing). Verification of the server certificate makes TLS
 // required; `ssl` true without verification is checked after connecting (TlsRequirementMet).
 //
+// Character set: always utf8mb4 (kConnectionCharacterSet).
+//
 // Authentication: the library may answer only the methods that never send the password itself;
 // the clear-text methods (mysql_clear_password, dialog) are allowed only when the server's
 // certificate is verified, so a password reaches no server that has not proven who it is.
@@ -23,6 +25,8 @@
 #include "db/connection_options.h"
 
 namespace veldrano {
+
+inline constexpr char kConnectionCharacterSet[] = "utf8mb4";
 
 // True when a connection to `host` with `options` goes over TCP.
 bool UsesTcp(const ConnectionOptions& options, std::string_view host);

@@ -13,6 +13,21 @@ std::string ConnectionQuoting::EscapeStringLiteral(std::string_view value, char 
   return dbEscapeString(session_, value);
 }
 
+bool ConnectionQuoting::AnsiQuotes(bool* ansiQuotes) const {
+  if (!ansiQuotes_) {
+    std::string mode;
+    if (dbQueryValue(session_, "SELECT @@SESSION.sql_mode", &mode) != DbResult::kOk) {
+      return false;
+    }
+    // The mode is a comma-separated list of names; ANSI (a combination) includes ANSI_QUOTES.
+    const std::string modes = "," + mode + ",";
+    ansiQuotes_ = modes.find(",ANSI_QUOTES,") != std::string::npos ||
+                  modes.find(",ANSI,") != std::string::npos;
+  }
+  *ansiQuotes = *ansiQuotes_;
+  return true;
+}
+
 bool ConnectionQuoting::BackslashEscapes() const {
   return dbBackslashEscapes(session_);
 }

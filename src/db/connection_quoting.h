@@ -4,6 +4,7 @@
 #ifndef VELDRANO_DB_CONNECTION_QUOTING_H_
 #define VELDRANO_DB_CONNECTION_QUOTING_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,12 @@ class ConnectionQuoting final : public SqlQuoting {
 
   std::string EscapeStringLiteral(std::string_view value, char quote) const override;
   bool BackslashEscapes() const override;
+  // Asks the session's sql_mode once, on first use.
+  bool AnsiQuotes(bool* ansiQuotes) const override;
 
  private:
   DatabaseSession* session_;
+  mutable std::optional<bool> ansiQuotes_;
 };
 
 }  // namespace veldrano

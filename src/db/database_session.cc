@@ -56,6 +56,34 @@ DbResult dbQuery(DatabaseSession* session, std::string_view text) {
   return session->lastErrorNumber == 0 ? DbResult::kOk : DbResult::kFailed;
 }
 
+DbResult dbQueryValue(DatabaseSession* session, std::string_view text, std::string* value) {
+  value->clear();
+  MYSQL* connection = session->connection.get();
+  if (mysql_real_query(connection, text.data(), text.size()) != 0) {
+    return CaptureError(session);
+  }
+  const ResultHandle result(mysql_store_result(connection));
+  session->lastErrorNumber = mysql_errno(connection);
+  if (session->lastErrorNumber != 0) {
+    return DbResult::kFailed;
+  }
+  if (result != nullptr) {
+    MYSQL_ROW row = mysql_fetch_row(result.get());
+    if (row != nullptr && row[0] != nullptr) {
+      value->assign(row[0], mysql_fetch_lengths(result.get())[0]);
+    }
+  }
+  return DbResult::kOk;
+}
+
+DbResult dbUseConnectionCharacterSet(DatabaseSession* session) {
+  if (mysql_set_character_set(session->connection.get(), kConnectionCharacterSet) != 0) {
+    return CaptureError(session);
+  }
+  session->lastErrorNumber = 0;
+  return DbResult::kOk;
+}
+
 UpdateResult dbUpdate(DatabaseSession* session, std::string_view sqlText) {
   if (dbQuery(session, sqlText) != DbResult::kOk) {
     return UpdateResult::kFailed;

@@ -53,6 +53,16 @@ DbResult dbQuery(DatabaseSession* session, std::string_view text);
 // REQUIRES: session->connection is set.
 UpdateResult dbUpdate(DatabaseSession* session, std::string_view sqlText);
 
+// Runs `text` and sets *value to the first column of its first row ("" for NULL or no row).
+// REQUIRES: session->connection is set.
+DbResult dbQueryValue(DatabaseSession* session, std::string_view text, std::string* value);
+
+// Makes the server parse what follows as utf8mb4 (one "SET NAMES"), whatever character set its
+// configuration gave the connection, so that values escaped for utf8mb4 stay inside their
+// literals. Fails when the server refuses.
+// REQUIRES: session->connection is set.
+DbResult dbUseConnectionCharacterSet(DatabaseSession* session);
+
 // Sends "COMMIT".
 // REQUIRES: session->connection is set.
 DbResult dbCommit(DatabaseSession* session);

@@ -35,13 +35,12 @@
 
 #include "db/connection_options.h"
 #include "settings/option_files.h"
+#include "statement/text_encoding.h"
 
 namespace veldrano {
 
 inline constexpr std::array<std::string_view, 4> kClientOptionGroups = {
     "client", "client-server", "client-mariadb", "veldrano"};
-
-enum class TextEncoding { kAuto, kUtf8, kCp1252 };
 
 // The environment variables that bear on the connection, filled by the caller.
 struct ConnectionEnvironment {

@@ -3,13 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "db/connection_quoting.h"
 #include "db/database_session.h"
 #include "driver/client_configuration.h"
 #include "driver/command_line.h"
 #include "driver/exit_codes.h"
+#include "driver/statement_preparation.h"
 #include "settings/connection_settings.h"
-#include "statement/parameter_substitution.h"
 #include "statement/statement_reader.h"
 
 namespace veldrano {
@@ -89,17 +88,19 @@ int RunSequence(int argc, const char* const* argv, const RunEnvironment& environ
                    &statementText) != 0) {
     return kExitNoStatement;
   }
-  const ConnectionQuoting quoting(&session);
-  SubstituteParameters(commandLine.parameters, quoting, &statementText);
-
   int exitCode = kExitCommitted;
-  const UpdateResult update = dbUpdate(&session, statementText);
+  // A statement whose text cannot be vouched for is not run; it fails like a refused statement.
+  const uint32_t refusal = PrepareStatement(&session, configuration.textEncoding,
+                                            &commandLine.parameters, &statementText);
+  const UpdateResult update =
+      refusal == 0 ? dbUpdate(&session, statementText) : UpdateResult::kFailed;
   if (commandLine.DebugMode)
     std::fprintf(console, "\n SQL-Fehler : %d\n", SqlErrorNumber(update));
   // A failed statement is reported whatever the mode: the caller must learn
   // that its change is not in the database. COMMIT is still sent, as always.
   if (update == UpdateResult::kFailed) {
-    std::fprintf(console, "dbUpdate_Status: %d\n", static_cast<int>(session.lastErrorNumber));
+    std::fprintf(console, "dbUpdate_Status: %d\n",
+                 static_cast<int>(refusal != 0 ? refusal : session.lastErrorNumber));
     exitCode = kExitStatementFailed;
   }
   if (dbCommit(&session) != DbResult::kOk) {

@@ -13,7 +13,7 @@ constexpr std::size_t kPlaceholderLength = 7;
 
 }  // namespace
 
-void SubstituteParameters(std::span<const std::string> parameters, const SqlQuoting& quoting,
+bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuoting& quoting,
                           std::string* statementText) {
   const std::size_t last = parameters.size() < kLastPosition ? parameters.size() : kLastPosition;
   const bool backslashEscapes = quoting.BackslashEscapes();
@@ -35,9 +35,19 @@ void SubstituteParameters(std::span<const std::string> parameters, const SqlQuot
     const SqlPosition where = SqlContextAt(text, found, backslashEscapes, &scanPoint);
     std::size_t begin = found;
     std::string written;
+    bool identifier = where.context == SqlContext::kBacktickQuoted;
+    if (where.context == SqlContext::kDoubleQuoted && !quoting.AnsiQuotes(&identifier)) {
+      return false;
+    }
     switch (where.context) {
-      case SqlContext::kSingleQuoted:
       case SqlContext::kDoubleQuoted:
+        if (identifier) {
+          // Under ANSI_QUOTES "..." names an identifier, where only the quote itself escapes.
+          written = DoubleEveryQuote(value, '"');
+          break;
+        }
+        [[fallthrough]];
+      case SqlContext::kSingleQuoted:
         written = quoting.EscapeStringLiteral(
             value, where.context == SqlContext::kSingleQuoted ? '\'' : '"');
         if (where.escaped) {
@@ -59,6 +69,7 @@ void SubstituteParameters(std::span<const std::string> parameters, const SqlQuot
     replaced.append(text, found + kPlaceholderLength);
     text.swap(replaced);
   }
+  return true;
 }
 
 }  // namespace veldrano

@@ -10,6 +10,8 @@
 //
 // How the value is written depends on where the occurrence lies in the current text
 // (sql_context.h):
+//   - inside a "..." that the server reads as an identifier (SQL mode ANSI_QUOTES, asked of
+//     `quoting` only when a placeholder stands there): each double quote doubled;
 //   - inside a '...' or "..." string literal: escaped through `quoting`, so the value stays one
 //     literal whatever quotes or backslashes it holds. If the placeholder's '$' is itself escaped
 //     by a backslash (\$ reads as $), that redundant backslash is replaced along with it, so it
@@ -28,8 +30,10 @@
 namespace veldrano {
 
 // `parameters` holds the values in command-line order: parameter k is parameters[k - 1].
+// Returns false, with the text partly substituted and not to be run, when `quoting` cannot tell
+// how the server reads a "..." that holds a placeholder.
 // REQUIRES: statementText != nullptr.
-void SubstituteParameters(std::span<const std::string> parameters, const SqlQuoting& quoting,
+bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuoting& quoting,
                           std::string* statementText);
 
 }  // namespace veldrano

@@ -21,6 +21,14 @@ class SqlQuoting {
   // False when the server reads a backslash in a string literal as an ordinary character
   // (SQL mode NO_BACKSLASH_ESCAPES); true otherwise.
   virtual bool BackslashEscapes() const = 0;
+
+  // Sets *ansiQuotes to whether the server reads "..." as an identifier (SQL mode ANSI_QUOTES)
+  // rather than a string literal. Returns false when that cannot be found out. Asked only when a
+  // placeholder stands inside "...", so implementations may find out lazily.
+  virtual bool AnsiQuotes(bool* ansiQuotes) const {
+    *ansiQuotes = false;
+    return true;
+  }
 };
 
 // `value` with every `quote` character doubled: the escaping of a quote inside text enclosed by

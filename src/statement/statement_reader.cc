@@ -37,12 +37,20 @@ int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
                       std::string* statementText) {
   statementText->clear();
   for (int lineNumber = 1;; ++lineNumber) {
-    // The statement ends at the first missing or empty key, and after SQL999, as if SQL1000
-    // were missing; that final empty line is appended too.
     std::string_view line;
-    if (lineNumber > kLastLineNumber || !file.Find(sectionName, KeyName(lineNumber), &line)) {
+    if (lineNumber > kLastLineNumber) {
+      // SQL001 to SQL999 all hold lines: a statement that goes on in SQL1000 cannot be held, and
+      // running it cut short might run it without its WHERE clause.
+      if (file.Find(sectionName, KeyName(lineNumber), &line) && !line.empty()) {
+        *statementText = " ";
+        return 3;
+      }
+      line = {};
+    } else if (!file.Find(sectionName, KeyName(lineNumber), &line)) {
       line = {};
     }
+    // The statement ends at the first missing or empty key; that final empty line is appended
+    // too.
     AppendStatementLine(statementText, line);
     if (line.empty()) {
       break;

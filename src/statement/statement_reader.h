@@ -2,7 +2,8 @@
 //
 // The statement file is "./VELDRANO." + dbSystem + ".INI" in the working directory (dbSystem
 // exactly as given). Its section `sectionName` holds the lines under the keys SQL001, SQL002, ...
-// up to SQL999; the statement ends at the first missing or empty key, and after SQL999. Each
+// up to SQL999; the statement ends at the first missing or empty key. A section whose SQL001 to
+// SQL999 all hold lines and that goes on in SQL1000 yields no statement: it would be cut. Each
 // key's value is taken whole, however long.
 //
 // The text holds one blank before every line, and the final empty read is appended too:
@@ -23,7 +24,8 @@ std::string StatementFileName(std::string_view dbSystem);
 
 // Replaces *statementText by the statement read from the statement file of `dbSystem`.
 // Returns 0 when a statement was read; 3 when the first key gave no text (missing file, section
-// or SQL001, or SQL001 empty), leaving *statementText as " ".
+// or SQL001, or SQL001 empty) or the statement goes on beyond SQL999, leaving *statementText as
+// " ".
 // When debugMode is set, writes "\nStr GetIniValues\n" to `console` at the start and
 // "  >>>>> SQL-Statement <<<<<\n" before returning 0; the statement itself is never written.
 // REQUIRES: statementText != nullptr; console != nullptr when debugMode.

@@ -1,14 +1,20 @@
-// Fuzz target: statement assembly. The input gives a control byte, a section name and parameter
-// values (length-prefixed texts), and the rest is the statement file's bytes. The statement is
-// assembled from a ProfileFile and the parameters are substituted with a test quoting in one of
-// the server's two escaping modes.
+// Fuzz target: statement assembly. The input gives a control byte, an encoding byte, a section
+// name and parameter values (length-prefixed texts), and the rest is the statement file's bytes.
+// The statement is assembled from a ProfileFile and the parameters are substituted with a test
+// quoting in one of the server's two escaping modes.
 //
-// The statement read must be the lines joined whole.
+// The statement read must be the lines joined whole. Then the statement and the values are
+// converted to UTF-8 under a declared encoding taken from the input; a reference built on the C
+// library's converter judges and converts each text on its own, and must agree.
 // A second part puts the same parameter values into a fixed statement that quotes them
 // ('...', "..." and `...`) and reads the result back with a lexer of its own: each literal must
 // give back exactly its value, and the code around the literals must be unchanged.
+#include <iconv.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +25,7 @@
 #include "statement/profile_file.h"
 #include "statement/sql_quoting.h"
 #include "statement/statement_reader.h"
+#include "statement/text_encoding.h"
 
 namespace {
 
@@ -108,7 +115,63 @@ std::string JoinedLines(const veldrano::ProfileFile& file, const std::string& se
     if (value.empty())
       return text;
   }
+  // A statement that goes on in SQL1000 is refused whole.
+  std::string_view beyond;
+  if (file.Find(section, "SQL1000", &beyond) && !beyond.empty())
+    return " ";
   return text + ' ';
+}
+
+// The UTF-8 form of `text` by the C library's converter: nullopt when `from` finds an invalid
+// byte. Windows-1252's five unassigned bytes, which the converter refuses, stand for the control
+// characters of the same number.
+std::optional<std::string> ReferenceToUtf8(std::string_view text, const char* from) {
+  std::string out;
+  iconv_t converter = iconv_open("UTF-8", from);
+  FUZZ_CHECK(converter != reinterpret_cast<iconv_t>(-1));
+  bool valid = true;
+  for (std::size_t i = 0; i < text.size() && valid;) {
+    std::string in(text.substr(i, text.size() - i));
+    char* inPointer = in.data();
+    std::size_t inLeft = in.size();
+    std::string buffer(4 * in.size() + 4, '\0');
+    char* outPointer = buffer.data();
+    std::size_t outLeft = buffer.size();
+    const std::size_t result = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+    out.append(buffer.data(), buffer.size() - outLeft);
+    i += in.size() - inLeft;
+    if (result == static_cast<std::size_t>(-1)) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      if (std::string_view(from) == "CP1252" && byte >= 0x80 && byte < 0xA0) {
+        out += static_cast<char>(0xC2);
+        out += static_cast<char>(byte);
+        ++i;
+      } else {
+        valid = false;
+      }
+    }
+  }
+  iconv_close(converter);
+  return valid ? std::optional<std::string>(out) : std::nullopt;
+}
+
+// Each text judged on its own: ASCII unchanged; declared UTF-8 valid or refused; declared
+// Windows-1252 converted; undeclared UTF-8 when valid, Windows-1252 otherwise.
+void CheckConversion(veldrano::TextEncoding declared, const std::string& original,
+                     const std::string& converted, const veldrano::TextJudgement& judgement) {
+  const bool ascii = std::all_of(original.begin(), original.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const std::optional<std::string> asUtf8 = ReferenceToUtf8(original, "UTF-8");
+  if (ascii) {
+    FUZZ_CHECK(judgement.encoding == veldrano::JudgedEncoding::kAscii && converted == original);
+  } else if (declared == veldrano::TextEncoding::kUtf8) {
+    FUZZ_CHECK(judgement.valid() == asUtf8.has_value() && converted == original);
+  } else if (declared == veldrano::TextEncoding::kAuto && asUtf8) {
+    FUZZ_CHECK(judgement.encoding == veldrano::JudgedEncoding::kUtf8 && converted == original);
+  } else {
+    FUZZ_CHECK(judgement.encoding == veldrano::JudgedEncoding::kCp1252);
+    FUZZ_CHECK(converted == ReferenceToUtf8(original, "CP1252"));
+  }
 }
 
 }  // namespace
@@ -117,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   veldrano::fuzz::FuzzInput input(data, size);
   const uint8_t control = input.TakeByte();
   const bool backslashEscapes = (control & 1) != 0;
+  const auto declared = static_cast<veldrano::TextEncoding>(input.TakeByte() % 3);
   // Up to 127 parameters, so that positions from 100 on are reached too.
   const int parameterCount = control >> 1 & 0x7f;
   const std::string section(input.TakeText());
@@ -135,6 +199,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(status == 0 || statement == " ");
   // Every line whole, up to the first missing or empty key.
   FUZZ_CHECK(statement == JoinedLines(file, section));
+
+  const std::string originalStatement = statement;
+  const std::vector<std::string> originalParameters = parameters;
+  const veldrano::RunTextsJudgement judgement =
+      veldrano::ConvertRunTextsToUtf8(declared, &statement, parameters);
+  CheckConversion(declared, originalStatement, statement, judgement.statement);
+  for (std::size_t i = 0; i < parameters.size(); ++i)
+    CheckConversion(declared, originalParameters[i], parameters[i], judgement.parameters[i]);
   veldrano::SubstituteParameters(parameters, TestQuoting(backslashEscapes), &statement);
 
   // The quoted-placeholder check, when no value holds a placeholder of its own (a value may

@@ -139,20 +139,22 @@ TEST_F(HostileStatement, LinesOfOneMegabyteAreReadWhole) {
   EXPECT_LT(run.peakRssKb, baseline + 32 * kMiB) << "baseline " << baseline << " KiB";
 }
 
-// The keys end after SQL999: a line under SQL1000 is never read.
-TEST_F(HostileStatement, KeysAfterSql999AreNotRead) {
-  std::string file = "[S]\nSQL001=UPDATE {t} SET status = 13 WHERE id = 4\n";
+// A statement that goes on beyond SQL999 cannot be held whole: it is not run at all, rather than
+// cut short (here: before its WHERE clause).
+TEST_F(HostileStatement, StatementBeyondSql999IsNotRun) {
+  std::string file = "[S]\nSQL001=UPDATE {t} SET status = 13\n";
   for (int i = 2; i <= 999; ++i)
     file += "SQL" +
             std::string(i < 10    ? "00"
                         : i < 100 ? "0"
                                   : "") +
             std::to_string(i) + "=/* " + std::to_string(i) + " */\n";
-  file += "SQL1000=this is no SQL\n";
+  file += "SQL1000=WHERE id = 4\n";
+  const std::string before = Rows();
   const ToolRun run = Run(file, {"x"});
-  EXPECT_EQ(run.exitCode, 58);
+  EXPECT_EQ(run.exitCode, 3);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(Rows(), TemplateRowsWith(4, 13));
+  EXPECT_EQ(Rows(), before);
 }
 
 // Parameters from 100 on have no placeholder: "$parm100" is "$parm10" followed by "0".
@@ -185,8 +187,8 @@ TEST_F(HostileStatement, ParameterOfOneMegabyte) {
   EXPECT_LT(run.peakRssKb, 256 * kMiB);
 }
 
-// Values with quotes, backslashes, control bytes and invalid UTF-8, quoted and unquoted. The
-// table's text columns are latin1; the connection sends utf8mb4.
+// Values with quotes, backslashes, control bytes and Windows-1252 bytes, quoted and unquoted. The
+// table's text columns are latin1; the connection sends utf8mb4, Windows-1252 values converted.
 TEST_F(HostileStatement, OddValuesQuotedAndUnquoted) {
   struct Case {
     std::string statement;  // sets row 2
@@ -205,13 +207,14 @@ TEST_F(HostileStatement, OddValuesQuotedAndUnquoted) {
       {quoted, control, 58, "", TemplateRowsWith(2, 6, Hex(control))},
       {quoted, "\\", 58, "", TemplateRowsWith(2, 6, "5C")},
       {quoted, "caf\xc3\xa9", 58, "", TemplateRowsWith(2, 6, "636166E9")},
-      {quoted, "\xff\xfe bad", 4, "dbUpdate_Status: 1366\n", TemplateRows()},
+      {quoted, "\xff\xfe bad", 58, "", TemplateRowsWith(2, 6, "FFFE20626164")},
       {unquoted, "7", 58, "", TemplateRowsWith(2, 7)},
       {unquoted, "7, note = 'verbatim'", 58, "", TemplateRowsWith(2, 7, Hex("verbatim"))},
       {unquoted, "7\\", 4, "dbUpdate_Status: 1064\n", TemplateRows()},
       {unquoted, "7'", 4, "dbUpdate_Status: 1064\n", TemplateRows()},
       {unquoted, "7\x01", 4, "dbUpdate_Status: 1064\n", TemplateRows()},
-      {unquoted, "7\xff", 4, "dbUpdate_Status: 1064\n", TemplateRows()},
+      // "7ÿ" is a name: an unknown column.
+      {unquoted, "7\xff", 4, "dbUpdate_Status: 1054\n", TemplateRows()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Hex(c.value));

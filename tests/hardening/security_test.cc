@@ -182,18 +182,17 @@ TEST_F(Security, QuotedPlaceholderStaysOneLiteral) {
     const std::string value = Sql(raw);
     SCOPED_TRACE(value);
     ASSERT_EQ(test_support::ResetTable(&admin_, table_), 0u);
-    // Invalid UTF-8 can be neither compared with nor stored in the latin1 columns: the statement
-    // fails as a whole.
+    // A Windows-1252 byte (0xBF, the inverted question mark) arrives as its character, which the
+    // latin1 columns store as the same byte.
     ToolRun run = RunVeldrano({"S", settings, value, value}, dir_.path());
-    const bool storable = value.find('\xbf') == std::string::npos;
-    EXPECT_EQ(run.exitCode, storable ? 58 : 4);
-    EXPECT_EQ(run.out, storable ? "" : "dbUpdate_Status: 1267\n");
+    EXPECT_EQ(run.exitCode, 58);
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(Rows(), TemplateRows());
 
     run = RunVeldrano({"SET", settings, value, "Bruno"}, dir_.path());
-    EXPECT_EQ(run.exitCode, storable ? 58 : 4);
-    EXPECT_EQ(run.out, storable ? "" : "dbUpdate_Status: 1366\n");
-    EXPECT_EQ(Rows(), storable ? TemplateRowsWith(2, 0, Hex(value)) : TemplateRows());
+    EXPECT_EQ(run.exitCode, 58);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Rows(), TemplateRowsWith(2, 0, Hex(value)));
   }
 }
 

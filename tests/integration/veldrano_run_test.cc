@@ -176,7 +176,9 @@ const Scenario kScenarios[] = {
      .rows = {"2|Bruno|0|C:\\temp"}},
     {.name = "double quotes in a double-quoted value",
      .args = {"NOTE_DQ", "{settings}", "sagt \"ja\" \\o/"},
-     .queries = {kSet, "UPDATE {t} SET note = \"sagt \\\"ja\\\" \\\\o/\" WHERE id = 5", kCommit},
+     // A placeholder inside "..." needs the SQL mode: under ANSI_QUOTES it names an identifier.
+     .queries = {kSet, "SELECT @@SESSION.sql_mode",
+                 "UPDATE {t} SET note = \"sagt \\\"ja\\\" \\\\o/\" WHERE id = 5", kCommit},
      .rows = {"5|Emil|2|sagt \"ja\" \\o/"}},
     {.name = "classic injection in a quoted value changes only the row named",
      .args = {"NOTE", "{settings}", "x'); DROP TABLE {t}; -- ", "3"},

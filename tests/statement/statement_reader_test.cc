@@ -61,7 +61,7 @@ TEST_P(ReaderTableTest, AssemblesStatement) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderTableTest, ::testing::ValuesIn(ReaderCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AssembleStatement, StopsAfterKey999) {
+TEST(AssembleStatement, RefusesAStatementThatGoesOnBeyondKey999) {
   std::string file = "[s]\n";
   std::string expected;
   for (int n = 1; n <= 1000; ++n) {
@@ -72,10 +72,15 @@ TEST(AssembleStatement, StopsAfterKey999) {
       expected += " " + std::to_string(n);
     }
   }
-  const ProfileFile profile(file);
   std::string text;
-  EXPECT_EQ(AssembleStatement(profile, "s", &text), 0);
-  EXPECT_EQ(text, expected + " ");
+  EXPECT_EQ(AssembleStatement(ProfileFile(file), "s", &text), 3);
+  EXPECT_EQ(text, " ");
+  // Without SQL1000, or with an empty one, 999 lines are a statement.
+  const std::string without1000 = file.substr(0, file.find("SQL1000="));
+  for (const std::string& variant : {without1000, without1000 + "SQL1000=\n"}) {
+    EXPECT_EQ(AssembleStatement(ProfileFile(variant), "s", &text), 0);
+    EXPECT_EQ(text, expected + " ");
+  }
 }
 
 TEST(AppendStatementLine, PutsOneBlankBeforeEveryLine) {
