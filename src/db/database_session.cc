@@ -12,6 +12,52 @@ DbResult CaptureError(DatabaseSession* session) {
   return DbResult::kFailed;
 }
 
+struct TextRun {
+  DbResult result = DbResult::kOk;
+  int resultsBeforeError = 0;  // results the server sent cleanly before the error
+  uint64_t affectedRows = 0;   // as the last result reported it
+};
+
+// Runs `text` and reads every result the server sends for it (a CALL sends one per result set
+// and one for the call itself), so that the connection is ready for the next statement. An error
+// in any result fails the text. When `firstValue` is set, it receives the first column of the
+// first row of the first result set.
+TextRun RunText(DatabaseSession* session, std::string_view text, std::string* firstValue) {
+  MYSQL* connection = session->connection.get();
+  TextRun run;
+  // An empty view may carry no pointer; the library still needs one.
+  if (mysql_real_query(connection, text.empty() ? "" : text.data(), text.size()) != 0) {
+    run.result = CaptureError(session);
+    return run;
+  }
+  for (;;) {
+    // Result rows are read whole and released; only a wanted first value is looked at.
+    const ResultHandle result(mysql_store_result(connection));
+    if (mysql_errno(connection) != 0) {
+      run.result = CaptureError(session);
+      return run;
+    }
+    if (result != nullptr && firstValue != nullptr && run.resultsBeforeError == 0) {
+      const MYSQL_ROW row = mysql_fetch_row(result.get());
+      if (row != nullptr && row[0] != nullptr) {
+        firstValue->assign(row[0], mysql_fetch_lengths(result.get())[0]);
+      }
+    }
+    run.affectedRows = mysql_affected_rows(connection);
+    ++run.resultsBeforeError;
+    const int next = mysql_next_result(connection);
+    if (next > 0) {
+      run.result = CaptureError(session);
+      return run;
+    }
+    if (next < 0) {
+      break;
+    }
+  }
+  session->lastErrorNumber = 0;
+  return run;
+}
+
 }  // namespace
 
 DbResult dbConnect(DatabaseSession* session, const std::string& login, const std::string& password,
@@ -45,35 +91,12 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
 }
 
 DbResult dbQuery(DatabaseSession* session, std::string_view text) {
-  MYSQL* connection = session->connection.get();
-  // An empty view may carry no pointer; the library still needs one.
-  if (mysql_real_query(connection, text.empty() ? "" : text.data(), text.size()) != 0) {
-    return CaptureError(session);
-  }
-  // Any result rows are read whole and released unexamined.
-  const ResultHandle result(mysql_store_result(connection));
-  session->lastErrorNumber = mysql_errno(connection);
-  return session->lastErrorNumber == 0 ? DbResult::kOk : DbResult::kFailed;
+  return RunText(session, text, nullptr).result;
 }
 
 DbResult dbQueryValue(DatabaseSession* session, std::string_view text, std::string* value) {
   value->clear();
-  MYSQL* connection = session->connection.get();
-  if (mysql_real_query(connection, text.data(), text.size()) != 0) {
-    return CaptureError(session);
-  }
-  const ResultHandle result(mysql_store_result(connection));
-  session->lastErrorNumber = mysql_errno(connection);
-  if (session->lastErrorNumber != 0) {
-    return DbResult::kFailed;
-  }
-  if (result != nullptr) {
-    MYSQL_ROW row = mysql_fetch_row(result.get());
-    if (row != nullptr && row[0] != nullptr) {
-      value->assign(row[0], mysql_fetch_lengths(result.get())[0]);
-    }
-  }
-  return DbResult::kOk;
+  return RunText(session, text, value).result;
 }
 
 DbResult dbUseConnectionCharacterSet(DatabaseSession* session) {
@@ -85,14 +108,19 @@ DbResult dbUseConnectionCharacterSet(DatabaseSession* session) {
 }
 
 UpdateResult dbUpdate(DatabaseSession* session, std::string_view sqlText) {
-  if (dbQuery(session, sqlText) != DbResult::kOk) {
-    return UpdateResult::kFailed;
+  const TextRun run = RunText(session, sqlText, nullptr);
+  if (run.result != DbResult::kOk) {
+    return run.resultsBeforeError > 0 ? UpdateResult::kFailedAfterResults : UpdateResult::kFailed;
   }
-  return JudgeAffectedRows(mysql_affected_rows(session->connection.get()));
+  return JudgeAffectedRows(run.affectedRows);
 }
 
 DbResult dbCommit(DatabaseSession* session) {
   return dbQuery(session, "COMMIT");
+}
+
+DbResult dbRollback(DatabaseSession* session) {
+  return dbQuery(session, "ROLLBACK");
 }
 
 void dbClose(DatabaseSession* session) {

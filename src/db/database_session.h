@@ -2,8 +2,8 @@
 //
 // dbConnect opens the connection and switches automatic commit off with "SET AUTOCOMMIT = 0", so
 // that the statement run by dbUpdate stays open until dbCommit sends "COMMIT"; dbClose then ends
-// the session cleanly. Every SQL text goes through dbQuery: one mysql_real_query call with the
-// text's exact length, then its result is read and released.
+// the session cleanly. Every SQL text goes through one mysql_real_query call with the text's exact
+// length, then all its results are read and released.
 //
 // Every operation reports through a named result; when it failed, the library's error number is
 // in DatabaseSession::lastErrorNumber, which every statement run that ends cleanly resets to 0.
@@ -34,7 +34,15 @@ struct DatabaseSession {
 enum class DbResult { kOk, kFailed };
 
 // How a statement run by dbUpdate ended, judged by the rows it changed.
-enum class UpdateResult { kRowsChanged, kNoRowChanged, kFailed };
+enum class UpdateResult {
+  kRowsChanged,
+  kNoRowChanged,
+  kFailed,
+  // Failed after the server had already sent results of it cleanly, as only a CALL can: the
+  // statements of the procedure that finished before the error keep their changes in the open
+  // transaction.
+  kFailedAfterResults,
+};
 
 // Connects to `database` on `host` as `login`, the way `options` say (db/client_options.h), and
 // sends "SET AUTOCOMMIT = 0" (its outcome is only recorded in lastErrorNumber). A connection the
@@ -44,12 +52,13 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
                    const std::string& host, const std::string& database,
                    const ConnectionOptions& options = {});
 
-// Runs `text` and reads whatever result it returns. Fails when the library refuses the text or
-// reports an error while its result is read.
+// Runs `text` and reads every result it returns (all result sets of a CALL). Fails when the
+// library refuses the text or reports an error in any of its results.
 // REQUIRES: session->connection is set (dbConnect was called).
 DbResult dbQuery(DatabaseSession* session, std::string_view text);
 
-// Runs sqlText and judges it by the rows it changed.
+// Runs sqlText and judges it by the rows it changed: for a CALL, the rows that the last
+// statement inside the procedure changed, as the server reports them with the call's end.
 // REQUIRES: session->connection is set.
 UpdateResult dbUpdate(DatabaseSession* session, std::string_view sqlText);
 
@@ -66,6 +75,10 @@ DbResult dbUseConnectionCharacterSet(DatabaseSession* session);
 // Sends "COMMIT".
 // REQUIRES: session->connection is set.
 DbResult dbCommit(DatabaseSession* session);
+
+// Sends "ROLLBACK".
+// REQUIRES: session->connection is set.
+DbResult dbRollback(DatabaseSession* session);
 
 // Closes the connection, if any, telling the server that the client is done.
 void dbClose(DatabaseSession* session);

@@ -29,6 +29,7 @@ int SqlErrorNumber(UpdateResult result) {
     case UpdateResult::kNoRowChanged:
       return 1032;
     case UpdateResult::kFailed:
+    case UpdateResult::kFailedAfterResults:
       break;
   }
   return -1;
@@ -98,7 +99,7 @@ int RunSequence(int argc, const char* const* argv, const RunEnvironment& environ
     std::fprintf(console, "\n SQL-Fehler : %d\n", SqlErrorNumber(update));
   // A failed statement is reported whatever the mode: the caller must learn
   // that its change is not in the database. COMMIT is still sent, as always.
-  if (update == UpdateResult::kFailed) {
+  if (update == UpdateResult::kFailed || update == UpdateResult::kFailedAfterResults) {
     std::fprintf(console, "dbUpdate_Status: %d\n",
                  static_cast<int>(refusal != 0 ? refusal : session.lastErrorNumber));
     exitCode = kExitStatementFailed;
