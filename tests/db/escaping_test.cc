@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server_test.h"
+#include "db_server_test.h"
 
 namespace veldrano {
 namespace {
@@ -25,7 +25,7 @@ const std::string_view kValues[] = {
     "\"double\"",
 };
 
-class DbEscapingTest : public ServerTest {
+class DbEscapingTest : public DbServerTest {
  protected:
   // Stores `value` through dbEscapeString on `session` and reads it back.
   void ExpectRoundTrip(DatabaseSession* session, std::string_view value) {

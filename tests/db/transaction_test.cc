@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server_test.h"
+#include "db_server_test.h"
 #include "test_server.h"
 #include "tool_process.h"
 
@@ -23,7 +23,7 @@ constexpr uint32_t kAccessDenied = 1045;     // ER_ACCESS_DENIED_ERROR
 constexpr uint32_t kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
 constexpr uint32_t kNoLocalServer = 2002;    // CR_CONNECTION_ERROR
 
-using DbTransactionTest = ServerTest;
+using DbTransactionTest = DbServerTest;
 
 TEST_F(DbTransactionTest, UpdateStatuses) {
   struct Case {

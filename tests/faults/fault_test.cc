@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "test_server.h"
-#include "tool_runner.h"
+#include "tool_server_test.h"
 
 namespace veldrano::hardening {
 namespace {
@@ -65,42 +65,20 @@ pid_t ServerPid() {
   return arguments.find("--datadir=" + g_serverDir + "/data ") != std::string::npos ? pid : 0;
 }
 
-class Fault : public ::testing::Test {
+class Fault : public ToolServerTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(dir_.path().empty());
-    ASSERT_EQ(admin_.ConnectAdmin(), 0u);
-    table_ = std::string("f_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_EQ(test_support::ResetTable(&admin_, table_), 0u);
+    ToolServerTest::SetUp();
     before_ = Rows();
   }
 
-  std::string Sql(std::string_view pattern) const {
-    std::string sql(pattern);
-    for (size_t at = sql.find("{t}"); at != std::string::npos; at = sql.find("{t}", at))
-      sql.replace(at, 3, table_);
-    return sql;
+  // Writes the run's files for `login` and one statement line in section S; returns the
+  // settings file's path.
+  std::string Files(std::string_view statement, std::string_view login = test_support::kTestUser) {
+    return WriteFiles("[S]\nSQL001=" + std::string(statement) + "\n", login);
   }
 
-  // Writes the run's files for `user` and one statement line in section S; returns the settings
-  // file's path.
-  std::string Files(std::string_view statement, std::string_view user = test_support::kTestUser) {
-    return WriteRunFiles(dir_, user, test_support::kTestPassword,
-                         "[S]\nSQL001=" + Sql(statement) + "\n");
-  }
-
-  std::string Rows() {
-    std::string rows;
-    for (const std::string& row : admin_.Column(Sql(
-             "SELECT CONCAT_WS('|', id, name, status, IFNULL(note, 'NULL')) FROM {t} ORDER BY id")))
-      rows += row + "\n";
-    return rows;
-  }
-
-  TestClient admin_;
-  ScratchDir dir_;
-  std::string table_;
-  std::string before_;  // the table's rows before the test's run
+  std::vector<std::string> before_;  // the table's rows before the test's run
 };
 
 TEST_F(Fault, NoServerListening) {

@@ -192,7 +192,7 @@ TEST_F(HostileStatement, OddValuesQuotedAndUnquoted) {
     std::string value;
     int exitCode;
     std::string output;
-    std::string rows;
+    std::vector<std::string> rows;
   };
   const std::string quoted =
       "[S]\nSQL001=UPDATE {t} SET status = 6, note = '$parm01' WHERE id = 2\n";

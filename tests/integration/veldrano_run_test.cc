@@ -18,6 +18,7 @@
 
 #include "expand.h"
 #include "scratch_dir.h"
+#include "server_test.h"
 #include "settings_file_text.h"
 #include "test_server.h"
 #include "tool_process.h"
@@ -26,6 +27,7 @@ namespace veldrano::integration {
 namespace {
 
 using test_support::EnvironmentChanges;
+using test_support::Hex;
 using test_support::ReadFileBytes;
 using test_support::RunTool;
 using test_support::ScratchDir;
@@ -208,36 +210,27 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-class IntegrationTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(test_support::TestServerSocket().empty()) << "needs the db_server fixture";
-    ASSERT_EQ(admin_.ConnectAdmin(), 0u);
-  }
+// `row` ("id|name|status|note") with its note in hex digits, as Rows() shows it.
+std::string WithHexNote(const std::string& row) {
+  const size_t note = row.find('|', row.find('|', row.find('|') + 1) + 1) + 1;
+  const std::string text = row.substr(note);
+  return row.substr(0, note) + (text == "NULL" ? text : Hex(text));
+}
 
-  // Table rows as "id|name|status|note", NULL written as NULL.
-  std::vector<std::string> Rows(const std::string& table) {
-    return admin_.Column("SELECT CONCAT_WS('|', id, name, status, IFNULL(note, 'NULL')) FROM " +
-                         table + " ORDER BY id");
-  }
-
-  TestClient admin_;
-};
+using IntegrationTest = test_support::ServerTest;
 
 class VeldranoRunTest : public IntegrationTest, public ::testing::WithParamInterface<Scenario> {};
 
 TEST_P(VeldranoRunTest, Run) {
   const Scenario& s = GetParam();
-  const std::vector<std::string> templateRows = Rows("DEVAZOVI.items");
+  const std::vector<std::string> templateRows = Rows();
   ASSERT_EQ(templateRows.size(), 5u);
   // Unique among the test processes that share the server.
   static int number = 0;
   {
     const std::string id = "vi" + std::to_string(getpid()) + "_" + std::to_string(++number);
-    const std::string table = id;
     const std::string user = id;
     const std::string password = "pw;'\\" + id;
-    ASSERT_EQ(test_support::ResetTable(&admin_, table), 0u);
     ASSERT_EQ(admin_.Execute("CREATE USER " + admin_.Quote(user) + "@'localhost' IDENTIFIED BY " +
                              admin_.Quote(password)),
               0u);
@@ -247,7 +240,7 @@ TEST_P(VeldranoRunTest, Run) {
     const std::string settingsPassword =
         s.login == Login::kWrongPassword ? "x" + password : password;
     const std::map<std::string, std::string> names = {
-        {"t", table}, {"user", user}, {"password", settingsPassword}};
+        {"t", table_}, {"user", user}, {"password", settingsPassword}};
 
     ScratchDir dir;
     const std::string settings = dir.Write("KD.INI", SettingsFileText({{"NET8", "localhost"},
@@ -281,14 +274,14 @@ TEST_P(VeldranoRunTest, Run) {
     EXPECT_EQ(test_support::LoggedQueriesOfUser(&admin_, user), expectedQueries);
     std::vector<std::string> expectedRows = templateRows;
     for (const std::string& row : s.rows) {
-      const std::string changed = Expand(row, names);
+      const std::string changed = WithHexNote(Expand(row, names));
       for (std::string& original : expectedRows) {
         if (original.substr(0, original.find('|')) == changed.substr(0, changed.find('|'))) {
           original = changed;
         }
       }
     }
-    EXPECT_EQ(Rows("DEVAZOVI." + table), expectedRows);
+    EXPECT_EQ(Rows(), expectedRows);
 
     // The preview shows what the server then received (the server's log
     // leaves out the blanks around it), and agrees that there is nothing to
@@ -315,7 +308,6 @@ TEST_P(VeldranoRunTest, Run) {
     }
 
     admin_.Execute("DROP USER " + admin_.Quote(user) + "@'localhost'");
-    admin_.Execute("DROP TABLE IF EXISTS DEVAZOVI." + table);
   }
 }
 
@@ -325,12 +317,10 @@ TEST_P(VeldranoRunTest, Run) {
 // reads the statement file of the empty tag, ./VELDRANO..INI, and commits. Any
 // other user is refused (the test server has no anonymous account).
 TEST_F(IntegrationTest, MissingSettingsFileRunsAsTheProcessUser) {
-  const std::string table = "vi" + std::to_string(getpid()) + "_nosettings";
-  const std::string marker = "/* " + table + " */";
-  ASSERT_EQ(test_support::ResetTable(&admin_, table), 0u);
-  const std::vector<std::string> before = Rows("DEVAZOVI." + table);
+  const std::string marker = "/* " + table_ + " */";
+  const std::vector<std::string> before = Rows();
   ScratchDir dir;
-  const std::string statement = "UPDATE " + table + " SET status = 6 WHERE id = 4 " + marker;
+  const std::string statement = "UPDATE " + table_ + " SET status = 6 WHERE id = 4 " + marker;
   dir.Write("VELDRANO..INI", "[GETTERM]\nSQL001=" + statement + "\n");
 
   const ToolRun run = RunTool(VELDRANO_EXECUTABLE, {"GETTERM", dir.path() + "/missing.ini", "/D"},
@@ -351,14 +341,13 @@ TEST_F(IntegrationTest, MissingSettingsFileRunsAsTheProcessUser) {
     EXPECT_EQ(log.front().command, "Connect");
     EXPECT_EQ(log.front().argument.rfind("root@localhost on DEVAZOVI", 0), 0u)
         << log.front().argument;
-    after[3] = "4|Dario|6|O'Brien";
+    after[3] = WithHexNote("4|Dario|6|O'Brien");
   } else {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, expectedBlock + "dbConnect_Status: 1045\n");
     EXPECT_EQ(thread, 0u);
   }
-  EXPECT_EQ(Rows("DEVAZOVI." + table), after);
-  admin_.Execute("DROP TABLE IF EXISTS DEVAZOVI." + table);
+  EXPECT_EQ(Rows(), after);
 }
 
 std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& info) {
