@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <map>
 #include <ostream>
 #include <string>
@@ -20,6 +19,7 @@
 #include "scratch_dir.h"
 #include "server_test.h"
 #include "settings_file_text.h"
+#include "test_names.h"
 #include "test_server.h"
 #include "tool_process.h"
 
@@ -364,15 +364,8 @@ TEST_F(IntegrationTest, MissingSettingsFileRunsAsTheProcessUser) {
   EXPECT_EQ(Rows(), after);
 }
 
-std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c != '\0'; ++c) {
-    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Scenarios, VeldranoRunTest, ::testing::ValuesIn(kScenarios), ScenarioName);
+INSTANTIATE_TEST_SUITE_P(Scenarios, VeldranoRunTest, ::testing::ValuesIn(kScenarios),
+                         test_support::CaseName<Scenario>);
 
 }  // namespace
 }  // namespace veldrano::integration

@@ -1,30 +1,29 @@
 #include "server_test.h"
 
-#include <cctype>
 #include <cstdint>
-#include <cstdio>
+
+#include "test_names.h"
 
 namespace veldrano::test_support {
 namespace {
 
 constexpr size_t kMaxTableName = 64;
 
-// "t" and the test's full name with every other character than a letter or digit made '_'.
-// A name too long for a table keeps its start and ends in a hash of the whole (FNV-1a), so that
-// tests whose names differ only late still get tables of their own.
+// "t" and NameFrom the test's full name. A name too long for a table keeps its start and ends
+// in a hash of the whole (FNV-1a, 8 hex digits), so that tests whose names differ only late still
+// get tables of their own.
 std::string TableNameOf(const ::testing::TestInfo& info) {
   const std::string full = std::string(info.test_suite_name()) + "_" + info.name();
-  std::string name = "t";
-  for (const char c : full)
-    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  const std::string name = "t" + NameFrom(full);
   if (name.size() <= kMaxTableName)
     return name;
   uint32_t hash = 2166136261u;
   for (const char c : full)
     hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  char suffix[10];
-  std::snprintf(suffix, sizeof suffix, "_%08x", static_cast<unsigned>(hash));
-  return name.substr(0, kMaxTableName - 9) + suffix;
+  std::string suffix = "_";
+  for (int shift = 28; shift >= 0; shift -= 4)
+    suffix += "0123456789abcdef"[(hash >> shift) & 15];
+  return name.substr(0, kMaxTableName - suffix.size()) + suffix;
 }
 
 }  // namespace
