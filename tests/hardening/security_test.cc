@@ -131,13 +131,14 @@ TEST_F(Security, ACompleteRunOpensNoFileForWriting) {
   const std::string trace = traceDir.path() + "/trace";
   const std::string settings =
       Files("localhost", kSecretPassword, "[S]\nSQL001=UPDATE {t} SET status = 8 WHERE id = 1\n");
-  const ToolRun run = RunVeldrano(
-      {"S", settings, "x"}, dir_.path(), {},
-      // LeakSanitizer cannot run under ptrace; the sanitizer build
-      // checks leaks in its other tests.
-      {"env", "ASAN_OPTIONS=detect_leaks=0", VELDRANO_STRACE, "-f", "-qq", "-o", trace, "-e",
-       "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,"
-       "unlink,unlinkat,truncate,link,linkat,symlink,symlinkat"});
+  const ToolRun run =
+      RunVeldrano({"S", settings, "x"}, dir_.path(),
+                  // LeakSanitizer cannot run under ptrace; the sanitizer build
+                  // checks leaks in its other tests.
+                  {{"ASAN_OPTIONS", "detect_leaks=0"}},
+                  {VELDRANO_STRACE, "-f", "-qq", "-o", trace, "-e",
+                   "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,"
+                   "unlink,unlinkat,truncate,link,linkat,symlink,symlinkat"});
   if (run.exitCode != 58 && run.err.find("ptrace") != std::string::npos)
     GTEST_SKIP() << "strace cannot trace here: " << run.err;
   ASSERT_EQ(run.exitCode, 58) << run.err;
