@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "server_test.h"
+#include "db_server_test.h"
+#include "db/connection_quoting.h"
 
 namespace veldrano {
 namespace {
@@ -25,15 +26,18 @@ const std::string_view kValues[] = {
     "\"double\"",
 };
 
-class DbEscapingTest : public ServerTest {
+class DbEscapingTest : public DbServerTest {
  protected:
   // Stores `value` through dbEscapeString on `session` and reads it back.
   void ExpectRoundTrip(DatabaseSession* session, std::string_view value) {
+    ExpectStored(session, "'" + dbEscapeString(session, value) + "'", value);
+  }
+
+  // Sets the note to the literal `literal` on `session` and expects to read back `value`.
+  void ExpectStored(DatabaseSession* session, const std::string& literal, std::string_view value) {
     SCOPED_TRACE(::testing::Message() << "value: " << value);
-    std::string sql =
-        Sql("UPDATE {t} SET note = '") + dbEscapeString(session, value) + "' WHERE id = 1";
-    ASSERT_EQ(dbUpdate(session, sql), UpdateResult::kRowsChanged)
-        << sql << " error " << session->lastErrorNumber;
+    std::string sql = Sql("UPDATE {t} SET note = ") + literal + " WHERE id = 1";
+    ASSERT_EQ(dbUpdate(session, sql), UpdateResult::kRowsChanged) << sql << " error " << session->lastErrorNumber;
     ASSERT_EQ(dbCommit(session), DbResult::kOk);
     EXPECT_EQ(Cell("note", 1), std::string(value));
     // Reset so that the next value is a change again.
@@ -66,6 +70,24 @@ TEST_F(DbEscapingTest, ValuesSurviveWithoutBackslashEscapes) {
   EXPECT_EQ(dbEscapeString(&session, "O'Brien \\ \"x\""), "O''Brien \\ \"x\"");
   for (std::string_view value : kValues) {
     ExpectRoundTrip(&session, value);
+  }
+}
+
+// Without backslash escapes the library only doubles single quotes, so the run's quoting doubles
+// the double quote itself inside a "..." literal; with them it takes the library's escaping.
+TEST_F(DbEscapingTest, DoubleQuotedValuesSurviveInBothModes) {
+  for (const char* mode : {"", "NO_BACKSLASH_ESCAPES"}) {
+    SCOPED_TRACE(::testing::Message() << "sql_mode: " << mode);
+    DatabaseSession session;
+    ASSERT_EQ(Connect(&session), DbResult::kOk);
+    ASSERT_EQ(SetSqlMode(&session, mode), 0u);
+    const ConnectionQuoting quoting(&session);
+    ASSERT_EQ(quoting.BackslashEscapes(), *mode == '\0');
+    EXPECT_EQ(quoting.EscapeStringLiteral("O'Brien \\ \"x\"", '"'),
+              *mode == '\0' ? "O\\'Brien \\\\ \\\"x\\\"" : "O'Brien \\ \"\"x\"\"");
+    for (std::string_view value : kValues) {
+      ExpectStored(&session, "\"" + quoting.EscapeStringLiteral(value, '"') + "\"", value);
+    }
   }
 }
 

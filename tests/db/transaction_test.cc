@@ -1,20 +1,14 @@
 #include "db/database_session.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "server_test.h"
+#include "db_server_test.h"
 #include "test_server.h"
-
-extern char** environ;
+#include "tool_process.h"
 
 namespace veldrano {
 namespace {
@@ -29,7 +23,7 @@ constexpr uint32_t kAccessDenied = 1045;     // ER_ACCESS_DENIED_ERROR
 constexpr uint32_t kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
 constexpr uint32_t kNoLocalServer = 2002;    // CR_CONNECTION_ERROR
 
-using DbTransactionTest = ServerTest;
+using DbTransactionTest = DbServerTest;
 
 TEST_F(DbTransactionTest, UpdateStatuses) {
   struct Case {
@@ -146,54 +140,12 @@ struct ProbeResult {
 // Runs db_connect_probe in a process of its own with MYSQL_UNIX_PORT set to
 // `socket` (the library reads it once per process).
 ProbeResult RunConnectProbe(const std::string& socket, const std::vector<std::string>& args) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "MYSQL_UNIX_PORT=", 16) != 0) {
-      env.emplace_back(*e);
-    }
-  }
-  env.push_back("MYSQL_UNIX_PORT=" + socket);
-  std::vector<std::string> argv = {VELDRANO_CONNECT_PROBE};
-  argv.insert(argv.end(), args.begin(), args.end());
-  auto pointers = [](std::vector<std::string>& texts) {
-    std::vector<char*> p;
-    for (std::string& t : texts) {
-      p.push_back(t.data());
-    }
-    p.push_back(nullptr);
-    return p;
-  };
-  std::vector<char*> argvp = pointers(argv);
-  std::vector<char*> envp = pointers(env);
-
-  int out[2];
+  const test_support::ToolRun run = test_support::RunTool(
+      VELDRANO_CONNECT_PROBE, args, {.environment = {{"MYSQL_UNIX_PORT", socket}}});
   ProbeResult result;
-  if (pipe(out) != 0) {
-    return result;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  pid_t pid;
-  int spawned = posix_spawn(&pid, argvp[0], &actions, nullptr, argvp.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    return result;
-  }
-  std::string text;
-  char chunk[256];
-  for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) {
-    text.append(chunk, static_cast<size_t>(n));
-  }
-  close(out[0]);
-  int waitStatus;
-  waitpid(pid, &waitStatus, 0);
   unsigned long long threadId = 0;
-  if (std::sscanf(text.c_str(), "%d %u %llu", &result.status, &result.lastErrorNumber, &threadId) ==
-      3) {
+  if (std::sscanf(run.out.c_str(), "%d %u %llu", &result.status, &result.lastErrorNumber,
+                  &threadId) == 3) {
     result.threadId = threadId;
   }
   return result;

@@ -1,6 +1,7 @@
 // Faults of the server, each checked from both sides: what the caller sees (exit code and
 // output) and what the database holds afterwards. The tests kill, restart and reconfigure the
-// server, so they run against a private server of their own, started once for this program.
+// server, so they run against a private server of their own, started once for this program in
+// the directory CTest gives it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,34 +18,42 @@
 #include <vector>
 
 #include "test_server.h"
-#include "tool_runner.h"
+#include "tool_server_test.h"
 
 namespace veldrano::hardening {
 namespace {
 
 using test_support::TestClient;
 
-// The private server's directory; set by PrivateServer::SetUp.
-std::string g_serverDir;  // NOLINT: set once before the tests
+// The private server's directory: VELDRANO_FAULT_SERVER_DIR, which CTest sets together with
+// MYSQL_UNIX_PORT for the server's socket in it; "" unless the two agree. The program wipes and
+// recreates this directory, so it never takes one from MYSQL_UNIX_PORT alone, which may name the
+// shared test server.
+std::string ServerDir() {
+  const char* dir = std::getenv("VELDRANO_FAULT_SERVER_DIR");
+  if (dir == nullptr || *dir == '\0' || test_support::TestServerDir() != dir)
+    return "";
+  return dir;
+}
 
 int TestServer(const std::string& command) {
   const std::string line = std::string(VELDRANO_TEST_SERVER_SCRIPT) + " " + command + " " +
-                           g_serverDir + " >/dev/null 2>&1";
+                           ServerDir() + " >/dev/null 2>&1";
   return std::system(line.c_str());
 }
 
-// Starts the private server and points the client library (and every child) at it.
+// Starts the private server, which the client library (and every child) reaches through
+// MYSQL_UNIX_PORT.
 class PrivateServer : public ::testing::Environment {
  public:
   void SetUp() override {
-    char dir[] = "/tmp/veldrano-faults-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    g_serverDir = dir;
-    ASSERT_EQ(TestServer("start"), 0) << "see " << g_serverDir << "/error.log";
-    setenv("MYSQL_UNIX_PORT", (g_serverDir + "/mysqld.sock").c_str(), 1);
+    ASSERT_FALSE(ServerDir().empty())
+        << "run through ctest: VELDRANO_FAULT_SERVER_DIR names the private server's directory "
+           "and MYSQL_UNIX_PORT its socket mysqld.sock";
+    ASSERT_EQ(TestServer("start"), 0) << "see " << ServerDir() << "/error.log";
   }
   void TearDown() override {
-    if (!g_serverDir.empty())
+    if (!ServerDir().empty())
       TestServer("stop");
   }
 };
@@ -53,7 +62,8 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Privat
 
 // The process id of the private server, checked to be the mariadbd serving its data directory.
 pid_t ServerPid() {
-  std::ifstream pidFile(g_serverDir + "/server.pid");
+  const std::string dir = ServerDir();
+  std::ifstream pidFile(dir + "/server.pid");
   pid_t pid = 0;
   if (!(pidFile >> pid) || pid <= 0)
     return 0;
@@ -62,53 +72,28 @@ pid_t ServerPid() {
   text << cmdline.rdbuf();
   std::string arguments = text.str();
   std::replace(arguments.begin(), arguments.end(), '\0', ' ');
-  return arguments.find("--datadir=" + g_serverDir + "/data ") != std::string::npos ? pid : 0;
+  return arguments.find("--datadir=" + dir + "/data ") != std::string::npos ? pid : 0;
 }
 
-class Fault : public ::testing::Test {
+class Fault : public ToolServerTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(dir_.path().empty());
-    ASSERT_EQ(admin_.ConnectAdmin(), 0u);
-    table_ = std::string("f_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_EQ(test_support::ResetTable(&admin_, table_), 0u);
+    ToolServerTest::SetUp();
     before_ = Rows();
   }
 
-  std::string Sql(std::string_view pattern) const {
-    std::string sql(pattern);
-    for (size_t at = sql.find("{t}"); at != std::string::npos; at = sql.find("{t}", at))
-      sql.replace(at, 3, table_);
-    return sql;
+  // Writes the run's files for `login` and one statement line in section S; returns the
+  // settings file's path.
+  std::string Files(std::string_view statement, std::string_view login = test_support::kTestUser) {
+    return WriteFiles("[S]\nSQL001=" + std::string(statement) + "\n", login);
   }
 
-  // Writes the run's files for `user` and one statement line in section S; returns the settings
-  // file's path.
-  std::string Files(std::string_view statement, std::string_view user = test_support::kTestUser) {
-    return WriteRunFiles(dir_, user, test_support::kTestPassword,
-                         "[S]\nSQL001=" + Sql(statement) + "\n");
-  }
-
-  std::string Rows() {
-    std::string rows;
-    for (const std::string& row : admin_.Column(Sql(
-             "SELECT CONCAT_WS('|', id, name, status, IFNULL(note, 'NULL')) FROM {t} ORDER BY id")))
-      rows += row + "\n";
-    return rows;
-  }
-
-  TestClient admin_;
-  ScratchDir dir_;
-  std::string table_;
-  std::string before_;  // the table's rows before the test's run
+  std::vector<std::string> before_;  // the table's rows before the test's run
 };
 
 TEST_F(Fault, NoServerListening) {
   const std::string settings = Files("UPDATE {t} SET status = 9 WHERE id = 1");
-  const std::string socket = std::getenv("MYSQL_UNIX_PORT");
-  setenv("MYSQL_UNIX_PORT", (dir_.path() + "/nothing-listens.sock").c_str(), 1);
-  const ToolRun run = RunVeldrano({"S", settings, "x"}, dir_.path());
-  setenv("MYSQL_UNIX_PORT", socket.c_str(), 1);
+  const ToolRun run = RunVeldrano({"S", settings, "x"}, dir_.path(), NoServerIn(dir_.path()));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "dbConnect_Status: 2002\n");
   EXPECT_EQ(Rows(), before_);

@@ -1,14 +1,15 @@
 // Fuzz target: statement assembly. The input gives a control byte, an encoding byte, a section
 // name and parameter values (length-prefixed texts), and the rest is the statement file's bytes.
 // The statement is assembled from a ProfileFile and the parameters are substituted with a test
-// quoting in one of the server's two escaping modes.
+// quoting in one of the server's two escaping modes (ReferenceQuoting).
 //
 // The statement read must be the lines joined whole. Then the statement and the values are
 // converted to UTF-8 under a declared encoding taken from the input; a reference built on the C
 // library's converter judges and converts each text on its own, and must agree.
 // A second part puts the same parameter values into a fixed statement that quotes them
-// ('...', "..." and `...`) and reads the result back with a lexer of its own: each literal must
-// give back exactly its value, and the code around the literals must be unchanged.
+// ('...', "..." and `...`) and reads the result back with a reader of its own (ReadSqlLiteral):
+// each literal must give back exactly its value, and the code around the literals must be
+// unchanged.
 #include <iconv.h>
 
 #include <algorithm>
@@ -21,61 +22,16 @@
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "sql_literals.h"
 #include "statement/parameter_substitution.h"
 #include "statement/profile_file.h"
-#include "statement/sql_quoting.h"
 #include "statement/statement_reader.h"
 #include "statement/text_encoding.h"
 
 namespace {
 
-// The two ways a server reads string literals: with backslash escapes, or with only the doubled
-// quote (NO_BACKSLASH_ESCAPES).
-class TestQuoting final : public veldrano::SqlQuoting {
- public:
-  explicit TestQuoting(bool backslashEscapes) : backslashEscapes_(backslashEscapes) {}
-
-  std::string EscapeStringLiteral(std::string_view value, char quote) const override {
-    std::string escaped;
-    for (const char c : value) {
-      if (backslashEscapes_ && (c == '\\' || c == '\'' || c == '"'))
-        escaped += '\\';
-      else if (!backslashEscapes_ && c == quote)
-        escaped += quote;
-      escaped += c;
-    }
-    return escaped;
-  }
-  bool BackslashEscapes() const override { return backslashEscapes_; }
-
- private:
-  bool backslashEscapes_;
-};
-
-// Reads the text at *pos as the literal or identifier opened by `quote` and returns its value;
-// advances *pos past the closing mark. Sets *ok to false when the literal does not end.
-std::string ReadQuoted(std::string_view text, std::size_t* pos, char quote, bool backslashEscapes,
-                       bool* ok) {
-  std::string value;
-  FUZZ_CHECK(*pos < text.size() && text[*pos] == quote);
-  for (std::size_t i = *pos + 1; i < text.size(); ++i) {
-    if (backslashEscapes && quote != '`' && text[i] == '\\' && i + 1 < text.size()) {
-      value += text[++i];
-    } else if (text[i] == quote) {
-      if (i + 1 < text.size() && text[i + 1] == quote) {
-        value += quote;
-        ++i;
-      } else {
-        *pos = i + 1;
-        return value;
-      }
-    } else {
-      value += text[i];
-    }
-  }
-  *ok = false;
-  return value;
-}
+using veldrano::test_support::ReadSqlLiteral;
+using veldrano::test_support::ReferenceQuoting;
 
 bool Expect(std::string_view text, std::size_t* pos, std::string_view code) {
   if (text.substr(*pos, code.size()) != code)
@@ -87,16 +43,18 @@ bool Expect(std::string_view text, std::size_t* pos, std::string_view code) {
 void CheckQuotedValuesStayLiterals(const std::vector<std::string>& parameters,
                                    bool backslashEscapes) {
   std::string text = "UPDATE t SET a = 'x$parm01y', b = \"$parm02\" WHERE `$parm03` = 1";
-  veldrano::SubstituteParameters(parameters, TestQuoting(backslashEscapes), &text);
+  veldrano::SubstituteParameters(parameters, ReferenceQuoting(backslashEscapes), &text);
   std::size_t pos = 0;
-  bool ok = true;
   FUZZ_CHECK(Expect(text, &pos, "UPDATE t SET a = "));
-  FUZZ_CHECK(ReadQuoted(text, &pos, '\'', backslashEscapes, &ok) == "x" + parameters[0] + "y");
-  FUZZ_CHECK(ok && Expect(text, &pos, ", b = "));
-  FUZZ_CHECK(ReadQuoted(text, &pos, '"', backslashEscapes, &ok) == parameters[1]);
-  FUZZ_CHECK(ok && Expect(text, &pos, " WHERE "));
-  FUZZ_CHECK(ReadQuoted(text, &pos, '`', backslashEscapes, &ok) == parameters[2]);
-  FUZZ_CHECK(ok && Expect(text, &pos, " = 1") && pos == text.size());
+  FUZZ_CHECK(text[pos] == '\'');
+  FUZZ_CHECK(ReadSqlLiteral(text, &pos, backslashEscapes) == "x" + parameters[0] + "y");
+  FUZZ_CHECK(Expect(text, &pos, ", b = "));
+  FUZZ_CHECK(text[pos] == '"');
+  FUZZ_CHECK(ReadSqlLiteral(text, &pos, backslashEscapes) == parameters[1]);
+  FUZZ_CHECK(Expect(text, &pos, " WHERE "));
+  FUZZ_CHECK(text[pos] == '`');
+  FUZZ_CHECK(ReadSqlLiteral(text, &pos, backslashEscapes) == parameters[2]);
+  FUZZ_CHECK(Expect(text, &pos, " = 1") && pos == text.size());
 }
 
 // The statement as the key values give it whole: " " before each of SQL001... up to the first
@@ -207,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   CheckConversion(declared, originalStatement, statement, judgement.statement);
   for (std::size_t i = 0; i < parameters.size(); ++i)
     CheckConversion(declared, originalParameters[i], parameters[i], judgement.parameters[i]);
-  veldrano::SubstituteParameters(parameters, TestQuoting(backslashEscapes), &statement);
+  veldrano::SubstituteParameters(parameters, ReferenceQuoting(backslashEscapes), &statement);
 
   // The quoted-placeholder check, when no value holds a placeholder of its own (a value may
   // receive a later value through a placeholder it holds; that is intended).

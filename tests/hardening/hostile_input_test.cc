@@ -54,12 +54,11 @@ TEST(HostileSettings, UnreadablePathsGiveEmptyValuesAndEndAtTheConnection) {
   if (geteuid() != 0)
     paths.push_back(unreadable);
 
-  setenv("MYSQL_UNIX_PORT", (dir.path() + "/no-server.sock").c_str(), 1);
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     const ConnectionSettings settings = SettingsOf(path);
     EXPECT_EQ(settings.host + settings.login + settings.password + settings.dbSystem, "");
-    const ToolRun run = RunVeldrano({"S", path, "1"}, dir.path());
+    const ToolRun run = RunVeldrano({"S", path, "1"}, dir.path(), NoServerIn(dir.path()));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "dbConnect_Status: 1045\n");
     EXPECT_EQ(run.err, "");
@@ -72,9 +71,9 @@ TEST(HostileSettings, UnreadablePathsGiveEmptyValuesAndEndAtTheConnection) {
 // record taken, so a 100 MB line costs no more memory than a small file.
 TEST(HostileSettings, GarbageAndAHugeLineEndAtTheConnectionWithinSmallMemory) {
   ScratchDir dir;
-  setenv("MYSQL_UNIX_PORT", (dir.path() + "/no-server.sock").c_str(), 1);
+  const EnvironmentChanges noServer = NoServerIn(dir.path());
   const std::string small = dir.Write("small", SettingsFileText("", "u", "p", "MYSQL"));
-  const long baseline = RunVeldrano({"S", small, "1"}, dir.path()).peakRssKb;
+  const long baseline = RunVeldrano({"S", small, "1"}, dir.path(), noServer).peakRssKb;
 
   struct Case {
     const char* name;
@@ -89,7 +88,7 @@ TEST(HostileSettings, GarbageAndAHugeLineEndAtTheConnectionWithinSmallMemory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Write(c.name, c.bytes);
-    const ToolRun run = RunVeldrano({"S", path, "1"}, dir.path());
+    const ToolRun run = RunVeldrano({"S", path, "1"}, dir.path(), noServer);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(std::regex_match(run.out, connectFailed)) << run.out;
     EXPECT_LT(run.peakRssKb, baseline + 8 * kMiB) << "baseline " << baseline << " KiB";
@@ -195,7 +194,7 @@ TEST_F(HostileStatement, OddValuesQuotedAndUnquoted) {
     std::string value;
     int exitCode;
     std::string output;
-    std::string rows;
+    std::vector<std::string> rows;
   };
   const std::string quoted =
       "[S]\nSQL001=UPDATE {t} SET status = 6, note = '$parm01' WHERE id = 2\n";

@@ -31,19 +31,15 @@ TEST_F(Memcheck, EveryEndOfARunIsClean) {
       {"no statement", {"NONE", "1"}, false, 3, ""},
       {"statement failed", {"S", "1 +", "x"}, false, 4, "dbUpdate_Status: 1064\n"},
   };
-  const std::string socket = test_support::TestServerSocket();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> arguments = c.arguments;
     arguments.insert(arguments.begin() + 1, settings);
-    setenv("MYSQL_UNIX_PORT", c.noServer ? (dir_.path() + "/none.sock").c_str() : socket.c_str(),
-           1);
-    const ToolRun run =
-        RunVeldrano(arguments, dir_.path(),
-                    {VELDRANO_VALGRIND, "-q", "--error-exitcode=99", "--leak-check=full",
-                     "--show-leak-kinds=definite,indirect,possible",
-                     "--errors-for-leak-kinds=definite,indirect,possible", "--track-origins=yes"});
-    setenv("MYSQL_UNIX_PORT", socket.c_str(), 1);
+    const ToolRun run = RunVeldrano(
+        arguments, dir_.path(), c.noServer ? NoServerIn(dir_.path()) : EnvironmentChanges(),
+        {VELDRANO_VALGRIND, "-q", "--error-exitcode=99", "--leak-check=full",
+         "--show-leak-kinds=definite,indirect,possible",
+         "--errors-for-leak-kinds=definite,indirect,possible", "--track-origins=yes"});
     EXPECT_NE(run.exitCode, kMemcheckFailed) << run.err;
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_EQ(run.err, "");

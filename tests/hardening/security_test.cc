@@ -2,7 +2,6 @@
 // the debug trace, write a file, or let a quoted parameter change what the statement means.
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -95,7 +94,6 @@ TEST_F(Security, NoSecretInAnyOutputAndNoFileWrittenOnAnyPath) {
        1,
        "[^]*Falsche Anzahl Parameter[^]*"},
   };
-  const std::string socket = test_support::TestServerSocket();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string settings = Files(c.host, c.password, c.statementFile);
@@ -104,11 +102,9 @@ TEST_F(Security, NoSecretInAnyOutputAndNoFileWrittenOnAnyPath) {
       arguments.insert(arguments.begin() + 1, settings);
     else
       arguments = {"S"};
-    setenv("MYSQL_UNIX_PORT", c.noServer ? (dir_.path() + "/none.sock").c_str() : socket.c_str(),
-           1);
     const std::string before = DirectoryListing(dir_.path());
-    const ToolRun run = RunVeldrano(arguments, dir_.path());
-    setenv("MYSQL_UNIX_PORT", socket.c_str(), 1);
+    const ToolRun run = RunVeldrano(arguments, dir_.path(),
+                                    c.noServer ? NoServerIn(dir_.path()) : EnvironmentChanges());
 
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_TRUE(std::regex_match(run.out, std::regex(c.output))) << run.out;
@@ -135,13 +131,14 @@ TEST_F(Security, ACompleteRunOpensNoFileForWriting) {
   const std::string trace = traceDir.path() + "/trace";
   const std::string settings =
       Files("localhost", kSecretPassword, "[S]\nSQL001=UPDATE {t} SET status = 8 WHERE id = 1\n");
-  const ToolRun run = RunVeldrano(
-      {"S", settings, "x"}, dir_.path(),
-      // LeakSanitizer cannot run under ptrace; the sanitizer build
-      // checks leaks in its other tests.
-      {"env", "ASAN_OPTIONS=detect_leaks=0", VELDRANO_STRACE, "-f", "-qq", "-o", trace, "-e",
-       "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,"
-       "unlink,unlinkat,truncate,link,linkat,symlink,symlinkat"});
+  const ToolRun run =
+      RunVeldrano({"S", settings, "x"}, dir_.path(),
+                  // LeakSanitizer cannot run under ptrace; the sanitizer build
+                  // checks leaks in its other tests.
+                  {{"ASAN_OPTIONS", "detect_leaks=0"}},
+                  {VELDRANO_STRACE, "-f", "-qq", "-o", trace, "-e",
+                   "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,"
+                   "unlink,unlinkat,truncate,link,linkat,symlink,symlinkat"});
   if (run.exitCode != 58 && run.err.find("ptrace") != std::string::npos)
     GTEST_SKIP() << "strace cannot trace here: " << run.err;
   ASSERT_EQ(run.exitCode, 58) << run.err;

@@ -13,9 +13,15 @@
 namespace veldrano::hardening {
 
 ToolRun RunVeldrano(const std::vector<std::string>& arguments, const std::string& cwd,
+                    const EnvironmentChanges& environment,
                     const std::vector<std::string>& wrapper) {
-  return test_support::RunTool(VELDRANO_EXECUTABLE, arguments,
-                               {.workingDir = cwd, .wrapper = wrapper, .measurePeakRss = true});
+  return test_support::RunTool(
+      VELDRANO_EXECUTABLE, arguments,
+      {.workingDir = cwd, .environment = environment, .wrapper = wrapper, .measurePeakRss = true});
+}
+
+EnvironmentChanges NoServerIn(const std::string& dir) {
+  return {{"MYSQL_UNIX_PORT", dir + "/no-server.sock"}};
 }
 
 ToolRun RunSequenceInChild(const std::vector<std::string>& arguments, const std::string& cwd) {

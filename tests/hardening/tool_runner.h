@@ -2,8 +2,9 @@
 // does, through the shared process runner (tool_process.h), and writes the input files such runs
 // need.
 //
-// Children inherit the test's environment; MYSQL_UNIX_PORT decides which server "localhost"
-// reaches. Every function reports failure through its result and never throws.
+// Children inherit the test's environment with the changes a run is given; MYSQL_UNIX_PORT
+// decides which server "localhost" reaches. Every function reports failure through its result
+// and never throws.
 #ifndef VELDRANO_TESTS_HARDENING_TOOL_RUNNER_H_
 #define VELDRANO_TESTS_HARDENING_TOOL_RUNNER_H_
 
@@ -17,15 +18,22 @@
 
 namespace veldrano::hardening {
 
+using test_support::EnvironmentChanges;
 using test_support::ScratchDir;
 using test_support::SettingsFileText;
 using test_support::ToolRun;
 
-// Runs the executable with `arguments` (the program name is added) in directory `cwd`, its peak
-// memory measured. When `wrapper` is not empty it is run instead, with the executable and the
-// arguments after it (e.g. valgrind and its options). Safe to call from several threads at once.
+// Runs the executable with `arguments` (the program name is added) in directory `cwd` with the
+// changes `environment` to the inherited environment, its peak memory measured. When `wrapper`
+// is not empty it is run instead, with the executable and the arguments after it (e.g. valgrind
+// and its options). Safe to call from several threads at once.
 ToolRun RunVeldrano(const std::vector<std::string>& arguments, const std::string& cwd,
+                    const EnvironmentChanges& environment = {},
                     const std::vector<std::string>& wrapper = {});
+
+// The environment change of a run in which "localhost" reaches no server: MYSQL_UNIX_PORT names
+// a socket in `dir` that nothing listens on.
+EnvironmentChanges NoServerIn(const std::string& dir);
 
 // Runs RunSequence in a forked child in `cwd`, for arguments that exec cannot pass (one argument
 // is limited to 128 KiB on Linux).

@@ -3,7 +3,6 @@
 // connects, so these tests need no server.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,26 +10,18 @@
 #include "expand.h"
 #include "scratch_dir.h"
 #include "settings_file_text.h"
+#include "test_names.h"
 #include "tool_process.h"
 
 namespace veldrano::integration {
 namespace {
 
+using test_support::CaseName;
 using test_support::Enc;
 using test_support::RunTool;
 using test_support::ScratchDir;
 using test_support::SettingsFileText;
 using test_support::ToolRun;
-
-// Test names from case descriptions.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c != '\0'; ++c) {
-    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  }
-  return name;
-}
 
 const std::string kFourValues = SettingsFileText({{"NET8", "db.example.org"},
                                                   {"LOGIN", "kalderion"},

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <map>
 #include <ostream>
 #include <string>
@@ -19,7 +18,9 @@
 
 #include "expand.h"
 #include "scratch_dir.h"
+#include "server_test.h"
 #include "settings_file_text.h"
+#include "test_names.h"
 #include "test_server.h"
 #include "tool_process.h"
 
@@ -27,6 +28,7 @@ namespace veldrano::integration {
 namespace {
 
 using test_support::EnvironmentChanges;
+using test_support::Hex;
 using test_support::ReadFileBytes;
 using test_support::RunTool;
 using test_support::ScratchDir;
@@ -211,114 +213,118 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-class IntegrationTest : public ::testing::Test {
+// `row` ("id|name|status|note") with its note in hex digits, as Rows() shows it.
+std::string WithHexNote(const std::string& row) {
+  const size_t note = row.find('|', row.find('|', row.find('|') + 1) + 1) + 1;
+  const std::string text = row.substr(note);
+  return row.substr(0, note) + (text == "NULL" ? text : Hex(text));
+}
+
+// The shared server fixture; the database users a test creates are dropped when the test ends,
+// whatever its outcome, as is its table.
+class IntegrationTest : public test_support::ServerTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(test_support::TestServerSocket().empty()) << "needs the db_server fixture";
-    ASSERT_EQ(admin_.ConnectAdmin(), 0u);
+  void TearDown() override {
+    for (const std::string& user : users_)
+      admin_.Execute("DROP USER IF EXISTS " + admin_.Quote(user) + "@'localhost'");
+    ServerTest::TearDown();
   }
 
-  // Table rows as "id|name|status|note", NULL written as NULL.
-  std::vector<std::string> Rows(const std::string& table) {
-    return admin_.Column("SELECT CONCAT_WS('|', id, name, status, IFNULL(note, 'NULL')) FROM " +
-                         table + " ORDER BY id");
+  // Creates `user`@'localhost' with `password` and grants it `privileges` on DEVAZOVI.*.
+  // Returns 0 or the library's error number.
+  uint32_t CreateUser(const std::string& user, const std::string& password,
+                      const std::string& privileges) {
+    users_.push_back(user);
+    const std::string account = admin_.Quote(user) + "@'localhost'";
+    if (const uint32_t error =
+            admin_.Execute("CREATE USER " + account + " IDENTIFIED BY " + admin_.Quote(password)))
+      return error;
+    return admin_.Execute("GRANT " + privileges + " ON DEVAZOVI.* TO " + account);
   }
 
-  TestClient admin_;
+ private:
+  std::vector<std::string> users_;
 };
 
 class VeldranoRunTest : public IntegrationTest, public ::testing::WithParamInterface<Scenario> {};
 
 TEST_P(VeldranoRunTest, Run) {
   const Scenario& s = GetParam();
-  const std::vector<std::string> templateRows = Rows("DEVAZOVI.items");
+  const std::vector<std::string> templateRows = Rows();
   ASSERT_EQ(templateRows.size(), 5u);
-  // Unique among the test processes that share the server.
+  // Unique among the test processes that share the server, and over the server's lifetime,
+  // since the general log keeps the traffic of users dropped before.
   static int number = 0;
-  {
-    const std::string id = "vi" + std::to_string(getpid()) + "_" + std::to_string(++number);
-    const std::string table = id;
-    const std::string user = id;
-    const std::string password = "pw;'\\" + id;
-    ASSERT_EQ(test_support::ResetTable(&admin_, table), 0u);
-    ASSERT_EQ(admin_.Execute("CREATE USER " + admin_.Quote(user) + "@'localhost' IDENTIFIED BY " +
-                             admin_.Quote(password)),
-              0u);
-    ASSERT_EQ(admin_.Execute(std::string("GRANT ") + (s.grant == Grant::kAll ? "ALL" : "SELECT") +
-                             " ON DEVAZOVI.* TO " + admin_.Quote(user) + "@'localhost'"),
-              0u);
-    const std::string settingsPassword =
-        s.login == Login::kWrongPassword ? "x" + password : password;
-    const std::map<std::string, std::string> names = {
-        {"t", table}, {"user", user}, {"password", settingsPassword}};
+  const std::string user = "vi" + std::to_string(getpid()) + "_" + std::to_string(++number);
+  const std::string password = "pw;'\\" + user;
+  ASSERT_EQ(CreateUser(user, password, s.grant == Grant::kAll ? "ALL" : "SELECT"), 0u);
+  const std::string settingsPassword = s.login == Login::kWrongPassword ? "x" + password : password;
+  const std::map<std::string, std::string> names = {
+      {"t", table_}, {"user", user}, {"password", settingsPassword}};
 
-    ScratchDir dir;
-    const std::string settings = dir.Write("KD.INI", SettingsFileText({{"NET8", "localhost"},
-                                                                       {"LOGIN", user},
-                                                                       {"PASS", settingsPassword},
-                                                                       {"DB_SYSTEM", "MYSQL"}}));
-    if (s.statementFile != nullptr) {
-      dir.Write("VELDRANO.MYSQL.INI", Expand(s.statementFile, names));
-    }
-    std::vector<std::string> args;
-    for (const std::string& arg : s.args) {
-      args.push_back(arg == "{settings}" ? settings : Expand(arg, names));
-    }
-    EnvironmentChanges environment;
-    if (s.socket != nullptr) {
-      environment["MYSQL_UNIX_PORT"] = s.socket;
-    }
+  ScratchDir dir;
+  const std::string settings = dir.Write("KD.INI", SettingsFileText({{"NET8", "localhost"},
+                                                                     {"LOGIN", user},
+                                                                     {"PASS", settingsPassword},
+                                                                     {"DB_SYSTEM", "MYSQL"}}));
+  if (s.statementFile != nullptr) {
+    dir.Write("VELDRANO.MYSQL.INI", Expand(s.statementFile, names));
+  }
+  std::vector<std::string> args;
+  for (const std::string& arg : s.args) {
+    args.push_back(arg == "{settings}" ? settings : Expand(arg, names));
+  }
+  EnvironmentChanges environment;
+  if (s.socket != nullptr) {
+    environment["MYSQL_UNIX_PORT"] = s.socket;
+  }
 
-    const ToolRun run =
-        RunTool(VELDRANO_EXECUTABLE, args, {.workingDir = dir.path(), .environment = environment});
+  const ToolRun run =
+      RunTool(VELDRANO_EXECUTABLE, args, {.workingDir = dir.path(), .environment = environment});
 
-    EXPECT_EQ(run.exitCode, s.exitCode);
-    const std::string expectedOut =
-        s.out == "{golden}" ? ReadFileBytes(VELDRANO_WRONG_COUNT_GOLDEN) : Expand(s.out, names);
-    EXPECT_EQ(run.out, expectedOut);
-    EXPECT_EQ(run.err, "");
-    std::vector<std::string> expectedQueries;
-    for (const std::string& query : s.queries) {
-      expectedQueries.push_back(Expand(query, names));
-    }
-    EXPECT_EQ(test_support::LoggedQueriesOfUser(&admin_, user), expectedQueries);
-    std::vector<std::string> expectedRows = templateRows;
-    for (const std::string& row : s.rows) {
-      const std::string changed = Expand(row, names);
-      for (std::string& original : expectedRows) {
-        if (original.substr(0, original.find('|')) == changed.substr(0, changed.find('|'))) {
-          original = changed;
-        }
+  EXPECT_EQ(run.exitCode, s.exitCode);
+  const std::string expectedOut =
+      s.out == "{golden}" ? ReadFileBytes(VELDRANO_WRONG_COUNT_GOLDEN) : Expand(s.out, names);
+  EXPECT_EQ(run.out, expectedOut);
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> expectedQueries;
+  for (const std::string& query : s.queries) {
+    expectedQueries.push_back(Expand(query, names));
+  }
+  EXPECT_EQ(test_support::LoggedQueriesOfUser(&admin_, user), expectedQueries);
+  std::vector<std::string> expectedRows = templateRows;
+  for (const std::string& row : s.rows) {
+    const std::string changed = WithHexNote(Expand(row, names));
+    for (std::string& original : expectedRows) {
+      if (original.substr(0, original.find('|')) == changed.substr(0, changed.find('|'))) {
+        original = changed;
       }
     }
-    EXPECT_EQ(Rows("DEVAZOVI." + table), expectedRows);
+  }
+  EXPECT_EQ(Rows(), expectedRows);
 
-    // The preview shows what the server then received (the server's log
-    // leaves out the blanks around it), and agrees that there is nothing to
-    // send when the run ended with 3.
-    if (expectedQueries.size() == 3 || s.exitCode == 3) {
-      const ToolRun preview =
-          RunTool(VELDRANO_ADMIN_EXECUTABLE,
-                  [&] {
-                    std::vector<std::string> previewArgs = {"preview"};
-                    previewArgs.insert(previewArgs.end(), args.begin(), args.end());
-                    return previewArgs;
-                  }(),
-                  {.workingDir = dir.path()});
-      if (s.exitCode == 3) {
-        EXPECT_EQ(preview.exitCode, 3);
-        EXPECT_EQ(preview.out, "");
-      } else {
-        EXPECT_EQ(preview.exitCode, 0) << preview.err;
-        ASSERT_GE(preview.out.size(), 3u);
-        EXPECT_EQ(preview.out.substr(0, 1), " ");
-        EXPECT_EQ(preview.out.substr(preview.out.size() - 2), " \n");
-        EXPECT_EQ(Trimmed(preview.out.substr(0, preview.out.size() - 1)), expectedQueries[1]);
-      }
+  // The preview shows what the server then received (the server's log
+  // leaves out the blanks around it), and agrees that there is nothing to
+  // send when the run ended with 3.
+  if (expectedQueries.size() == 3 || s.exitCode == 3) {
+    const ToolRun preview =
+        RunTool(VELDRANO_ADMIN_EXECUTABLE,
+                [&] {
+                  std::vector<std::string> previewArgs = {"preview"};
+                  previewArgs.insert(previewArgs.end(), args.begin(), args.end());
+                  return previewArgs;
+                }(),
+                {.workingDir = dir.path()});
+    if (s.exitCode == 3) {
+      EXPECT_EQ(preview.exitCode, 3);
+      EXPECT_EQ(preview.out, "");
+    } else {
+      EXPECT_EQ(preview.exitCode, 0) << preview.err;
+      ASSERT_GE(preview.out.size(), 3u);
+      EXPECT_EQ(preview.out.substr(0, 1), " ");
+      EXPECT_EQ(preview.out.substr(preview.out.size() - 2), " \n");
+      EXPECT_EQ(Trimmed(preview.out.substr(0, preview.out.size() - 1)), expectedQueries[1]);
     }
-
-    admin_.Execute("DROP USER " + admin_.Quote(user) + "@'localhost'");
-    admin_.Execute("DROP TABLE IF EXISTS DEVAZOVI." + table);
   }
 }
 
@@ -326,12 +332,10 @@ TEST_P(VeldranoRunTest, Run) {
 // operating-system user (as root, the test server's administrator). Whatever leaves LOGIN empty,
 // the run ends as for a refused login, before any connection: no statement is sent.
 TEST_F(IntegrationTest, EmptyLoginNeverConnects) {
-  const std::string table = "vi" + std::to_string(getpid()) + "_nologin";
-  const std::string marker = "/* " + table + " */";
-  ASSERT_EQ(test_support::ResetTable(&admin_, table), 0u);
-  const std::vector<std::string> before = Rows("DEVAZOVI." + table);
+  const std::string marker = "/* " + table_ + " */";
+  const std::vector<std::string> before = Rows();
   ScratchDir dir;
-  const std::string statement = "UPDATE " + table + " SET status = 6 WHERE id = 4 " + marker;
+  const std::string statement = "UPDATE " + table_ + " SET status = 6 WHERE id = 4 " + marker;
   dir.Write("VELDRANO..INI", "[GETTERM]\nSQL001=" + statement + "\n");
   dir.Write("VELDRANO.MYSQL.INI", "[GETTERM]\nSQL001=" + statement + "\n");
   mkdir((dir.path() + "/a-directory").c_str(), 0700);
@@ -369,19 +373,11 @@ TEST_F(IntegrationTest, EmptyLoginNeverConnects) {
                            "dbConnect_Status: 1045\n");
   }
   EXPECT_EQ(test_support::FindLoggedThread(&admin_, marker), 0u);
-  EXPECT_EQ(Rows("DEVAZOVI." + table), before);
-  admin_.Execute("DROP TABLE IF EXISTS DEVAZOVI." + table);
+  EXPECT_EQ(Rows(), before);
 }
 
-std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c != '\0'; ++c) {
-    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Scenarios, VeldranoRunTest, ::testing::ValuesIn(kScenarios), ScenarioName);
+INSTANTIATE_TEST_SUITE_P(Scenarios, VeldranoRunTest, ::testing::ValuesIn(kScenarios),
+                         test_support::CaseName<Scenario>);
 
 }  // namespace
 }  // namespace veldrano::integration

@@ -6,36 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "sql_literals.h"
+
 namespace veldrano {
 namespace {
 
-// Escapes as the client library does: with backslashes, or, when the server reads backslashes
-// as plain characters, by doubling the quote.
-class TestQuoting : public SqlQuoting {
- public:
-  explicit TestQuoting(bool backslashEscapes) : backslashEscapes_(backslashEscapes) {}
-
-  std::string EscapeStringLiteral(std::string_view value, char quote) const override {
-    std::string out;
-    for (char c : value) {
-      if (!backslashEscapes_) {
-        out += c == quote ? std::string(2, c) : std::string(1, c);
-      } else if (c == '\\' || c == '\'' || c == '"') {
-        out += {'\\', c};
-      } else if (c == '\n') {
-        out += "\\n";
-      } else {
-        out += c;
-      }
-    }
-    return out;
-  }
-
-  bool BackslashEscapes() const override { return backslashEscapes_; }
-
- private:
-  bool backslashEscapes_;
-};
+using test_support::ReferenceQuoting;
 
 std::vector<std::string> Numbered(const char* prefix, int count) {
   std::vector<std::string> list;
@@ -109,7 +85,7 @@ class SubstitutionTest : public ::testing::TestWithParam<SubstitutionCase> {};
 TEST_P(SubstitutionTest, ReplacesPlaceholders) {
   const SubstitutionCase& c = GetParam();
   std::string text = c.text;
-  SubstituteParameters(c.parameters, TestQuoting(c.backslashEscapes), &text);
+  SubstituteParameters(c.parameters, ReferenceQuoting(c.backslashEscapes), &text);
   EXPECT_EQ(text, c.expected);
 }
 
