@@ -22,6 +22,8 @@ ScratchDir::~ScratchDir() {
 
 std::string ScratchDir::Write(std::string_view name, std::string_view bytes) const {
   const std::string path = path_ + "/" + std::string(name);
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);

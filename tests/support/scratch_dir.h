@@ -23,7 +23,7 @@ class ScratchDir {
   // The directory's absolute path; empty if it could not be made.
   const std::string& path() const { return path_; }
   // Writes `bytes` to `name` in the directory, replacing that file, and returns its path.
-  // REQUIRES: `name` is a plain file name or a path below an existing subdirectory.
+  // `name` may be a relative path; missing directories on its way are made.
   std::string Write(std::string_view name, std::string_view bytes) const;
 
  private:

@@ -133,6 +133,13 @@ std::vector<std::string> LoggedQueriesOfUser(TestClient* admin, std::string_view
       admin->Quote(user));
 }
 
+std::vector<std::string> LoggedConnectsOfUser(TestClient* admin, std::string_view user) {
+  return admin->Column(
+      "SELECT argument FROM mysql.general_log WHERE command_type = 'Connect' AND "
+      "SUBSTRING_INDEX(argument, '@', 1) = " +
+      admin->Quote(user));
+}
+
 uint64_t FindLoggedThread(TestClient* admin, std::string_view fragment) {
   // Excludes the admin's own search, whose text contains the fragment too.
   std::vector<std::string> threads = admin->Column(

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,6 +91,11 @@ struct LogEntry {
   bool operator==(const LogEntry&) const = default;
 };
 
+// Shows a LogEntry in test failure messages.
+inline void PrintTo(const LogEntry& entry, std::ostream* os) {
+  *os << entry.command << " \"" << entry.argument << "\"";
+}
+
 // Everything the log holds for connection `threadId`, oldest first.
 // REQUIRES: admin is connected as the administrator.
 std::vector<LogEntry> LoggedCommands(TestClient* admin, uint64_t threadId);
@@ -99,6 +105,10 @@ std::vector<std::string> LoggedQueries(TestClient* admin, uint64_t threadId);
 
 // The SQL texts of every connection of `user`, oldest first.
 std::vector<std::string> LoggedQueriesOfUser(TestClient* admin, std::string_view user);
+
+// The arguments of the Connect lines of account `user` ("user@host on DB using ..."), oldest
+// first: every connection of that account that the server logged, whichever process made it.
+std::vector<std::string> LoggedConnectsOfUser(TestClient* admin, std::string_view user);
 
 // The connection that most recently sent a SQL text containing `fragment`, or
 // 0. Finds a connection opened by another process (e.g. the tool) when its
