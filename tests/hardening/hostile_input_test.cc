@@ -149,7 +149,7 @@ TEST_F(HostileStatement, StatementBeyondSql999IsNotRun) {
                                   : "") +
             std::to_string(i) + "=/* " + std::to_string(i) + " */\n";
   file += "SQL1000=WHERE id = 4\n";
-  const std::string before = Rows();
+  const std::vector<std::string> before = Rows();
   const ToolRun run = Run(file, {"x"});
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_EQ(run.out, "");
