@@ -33,6 +33,10 @@ struct DatabaseSession {
 
 enum class DbResult { kOk, kFailed };
 
+// Error numbers the caller acts on.
+inline constexpr uint32_t kErrorDeadlock = 1213;    // the server rolled the transaction back
+inline constexpr uint32_t kErrorServerLost = 2013;  // sent, but the answer never came
+
 // How a statement run by dbUpdate ended, judged by the rows it changed.
 enum class UpdateResult {
   kRowsChanged,

@@ -8,6 +8,7 @@
 #include "driver/command_line.h"
 #include "driver/exit_codes.h"
 #include "driver/statement_preparation.h"
+#include "driver/transaction_run.h"
 #include "settings/connection_settings.h"
 #include "statement/statement_reader.h"
 
@@ -19,21 +20,6 @@ constexpr char kDatabaseName[] = "DEVAZOVI";
 
 // The server's number for a refused login (ER_ACCESS_DENIED_ERROR).
 constexpr int kAccessDeniedError = 1045;
-
-// The number the debug trace shows for how the statement ended ("SQL-Fehler"); callers' operators
-// know these numbers.
-int SqlErrorNumber(UpdateResult result) {
-  switch (result) {
-    case UpdateResult::kRowsChanged:
-      return 0;
-    case UpdateResult::kNoRowChanged:
-      return 1032;
-    case UpdateResult::kFailed:
-    case UpdateResult::kFailedAfterResults:
-      break;
-  }
-  return -1;
-}
 
 void PrintQuoted(std::FILE* console, const char* label, std::string_view value) {
   std::fputs(label, console);
@@ -89,25 +75,15 @@ int RunSequence(int argc, const char* const* argv, const RunEnvironment& environ
                    &statementText) != 0) {
     return kExitNoStatement;
   }
-  int exitCode = kExitCommitted;
   // A statement whose text cannot be vouched for is not run; it fails like a refused statement.
   const uint32_t refusal = PrepareStatement(&session, configuration.textEncoding,
                                             &commandLine.parameters, &statementText);
-  const UpdateResult update =
-      refusal == 0 ? dbUpdate(&session, statementText) : UpdateResult::kFailed;
-  if (commandLine.DebugMode)
-    std::fprintf(console, "\n SQL-Fehler : %d\n", SqlErrorNumber(update));
-  // A failed statement is reported whatever the mode: the caller must learn
-  // that its change is not in the database. COMMIT is still sent, as always.
-  if (update == UpdateResult::kFailed || update == UpdateResult::kFailedAfterResults) {
-    std::fprintf(console, "dbUpdate_Status: %d\n",
-                 static_cast<int>(refusal != 0 ? refusal : session.lastErrorNumber));
-    exitCode = kExitStatementFailed;
-  }
-  if (dbCommit(&session) != DbResult::kOk) {
-    std::fprintf(console, "dbCommit_Status: %d\n", static_cast<int>(session.lastErrorNumber));
-    exitCode = kExitStatementFailed;
-  }
+  const int exitCode = RunTransaction(&session,
+                                      {.statementText = statementText,
+                                       .refusal = refusal,
+                                       .retries = configuration.retries,
+                                       .debugMode = commandLine.DebugMode},
+                                      console);
   dbClose(&session);
   return exitCode;
 }

@@ -1,0 +1,44 @@
+// Runs the prepared statement and ends its transaction, and says how the run ended.
+//
+// The statement runs, then COMMIT is sent, also after a failed statement (a failed single
+// statement leaves nothing behind). Two cases differ:
+//   - a statement that failed after some of its results had succeeded (a CALL whose procedure
+//     raised an error midway) is ended with ROLLBACK, since the procedure's finished statements
+//     would otherwise be committed;
+//   - when the statement or the COMMIT fails with 1213 (deadlock or certification conflict: the
+//     server has rolled the whole transaction back), the statement and COMMIT are run again on
+//     the same connection after a pause (retry_pause.h), up to `retries` more times.
+//
+// Console lines, for the last attempt only: "\n SQL-Fehler : %d\n" in debug mode, then
+// "dbUpdate_Status: %d\n" for a failed statement and "dbCommit_Status: %d\n" for a failed COMMIT.
+// In debug mode each repeated attempt adds "\n Wiederholung %d nach Fehler %d\n" first.
+//
+// Exit codes: kExitCommitted (58); kExitStatementFailed (4): nothing of the statement is in the
+// database; kExitCommitUnknown (5): the statement succeeded and the COMMIT was sent but its answer
+// was lost (2013), so the change may or may not be in the database.
+#ifndef VELDRANO_DRIVER_TRANSACTION_RUN_H_
+#define VELDRANO_DRIVER_TRANSACTION_RUN_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "db/database_session.h"
+
+namespace veldrano {
+
+struct TransactionRun {
+  std::string_view statementText;
+  // Non-zero: the statement is not run and fails with this number (see statement_preparation.h).
+  uint32_t refusal = 0;
+  int retries = 0;
+  bool debugMode = false;
+};
+
+// Returns the run's exit code.
+// REQUIRES: dbConnect on `session` succeeded.
+int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FILE* console);
+
+}  // namespace veldrano
+
+#endif  // VELDRANO_DRIVER_TRANSACTION_RUN_H_
