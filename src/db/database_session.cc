@@ -9,6 +9,7 @@ namespace {
 
 DbResult CaptureError(DatabaseSession* session) {
   session->lastErrorNumber = mysql_errno(session->connection.get());
+  session->lastErrorMessage = mysql_error(session->connection.get());
   return DbResult::kFailed;
 }
 
@@ -55,6 +56,7 @@ TextRun RunText(DatabaseSession* session, std::string_view text, std::string* fi
     }
   }
   session->lastErrorNumber = 0;
+  session->lastErrorMessage.clear();
   return run;
 }
 
@@ -68,11 +70,13 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
     // mysql_init allocates the connection object; without one there is no handle to ask for an
     // error number.
     session->lastErrorNumber = CR_OUT_OF_MEMORY;
+    session->lastErrorMessage = "out of memory";
     return DbResult::kFailed;
   }
   MYSQL* connection = session->connection.get();
   if (const unsigned error = ApplyClientOptions(connection, options, host); error != 0) {
     session->lastErrorNumber = error;
+    session->lastErrorMessage = mysql_error(connection);
     dbClose(session);
     return DbResult::kFailed;
   }
@@ -86,6 +90,7 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
   }
   if (!TlsRequirementMet(connection, options)) {
     session->lastErrorNumber = CR_SSL_CONNECTION_ERROR;
+    session->lastErrorMessage = "TLS is required, but the server did not start it";
     dbClose(session);
     return DbResult::kFailed;
   }
@@ -107,11 +112,13 @@ DbResult dbUseConnectionCharacterSet(DatabaseSession* session) {
     return CaptureError(session);
   }
   session->lastErrorNumber = 0;
+  session->lastErrorMessage.clear();
   return DbResult::kOk;
 }
 
 UpdateResult dbUpdate(DatabaseSession* session, std::string_view sqlText) {
   const TextRun run = RunText(session, sqlText, nullptr);
+  session->affectedRows = run.result == DbResult::kOk ? run.affectedRows : 0;
   if (run.result != DbResult::kOk) {
     return run.resultsBeforeError > 0 ? UpdateResult::kFailedAfterResults : UpdateResult::kFailed;
   }

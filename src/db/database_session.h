@@ -29,6 +29,8 @@ namespace veldrano {
 struct DatabaseSession {
   ConnectionHandle connection;
   uint32_t lastErrorNumber = 0;
+  std::string lastErrorMessage;  // the library's text for lastErrorNumber
+  uint64_t affectedRows = 0;     // what the last statement of dbUpdate changed
 };
 
 enum class DbResult { kOk, kFailed };

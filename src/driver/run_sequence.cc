@@ -1,5 +1,7 @@
 #include "driver/run_sequence.h"
 
+#include <chrono>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -7,6 +9,7 @@
 #include "driver/client_configuration.h"
 #include "driver/command_line.h"
 #include "driver/exit_codes.h"
+#include "driver/run_log.h"
 #include "driver/statement_preparation.h"
 #include "driver/transaction_run.h"
 #include "settings/connection_settings.h"
@@ -37,19 +40,68 @@ void PrintSettingsTrace(std::FILE* console, const ConnectionSettings& settings) 
   PrintQuoted(console, "  Passwort = '", settings.password);
 }
 
+// The run after its command line: settings, configuration, connection, statement, COMMIT.
+// Returns the exit code and leaves what the run log needs in *record.
+int RunStatement(CommandLine* commandLine, const ClientConfiguration& configuration,
+                 std::FILE* console, RunRecord* record) {
+  ConnectionSettings settings;
+  FillConnectionSettings(commandLine->settingsPath, &settings);
+  if (commandLine->DebugMode)
+    PrintSettingsTrace(console, settings);
+
+  // Without a login the client library would log in as the operating-system user, which may be
+  // the database's administrator: refuse as the server refuses an unknown account.
+  if (settings.login.empty()) {
+    std::fprintf(console, "dbConnect_Status: %d\n", kAccessDeniedError);
+    record->errorNumber = kAccessDeniedError;
+    record->errorMessage = "LOGIN is empty: refused without connecting";
+    return kExitConnectFailed;
+  }
+  DatabaseSession session;
+  if (dbConnect(&session, settings.login, settings.password, settings.host, kDatabaseName,
+                configuration.connection) != DbResult::kOk) {
+    std::fprintf(console, "dbConnect_Status: %d\n", static_cast<int>(session.lastErrorNumber));
+    record->errorNumber = session.lastErrorNumber;
+    record->errorMessage = MaskQuotedParts(session.lastErrorMessage);
+    return kExitConnectFailed;
+  }
+
+  std::string statementText;
+  StatementReport statementReport;
+  if (GetIniValues(commandLine->sectionName, settings.dbSystem, commandLine->DebugMode, console,
+                   &statementText, &statementReport) != 0) {
+    record->errorMessage = DescribeStatementProblem(
+        statementReport, StatementFileName(settings.dbSystem), commandLine->sectionName);
+    return kExitNoStatement;
+  }
+  // A statement whose text cannot be vouched for is not run; it fails like a refused statement.
+  const uint32_t refusal = PrepareStatement(&session, configuration.textEncoding,
+                                            &commandLine->parameters, &statementText);
+  TransactionOutcome outcome;
+  const int exitCode = RunTransaction(&session,
+                                      {.statementText = statementText,
+                                       .refusal = refusal,
+                                       .retries = configuration.retries,
+                                       .debugMode = commandLine->DebugMode},
+                                      console, &outcome);
+  record->errorNumber = outcome.errorNumber;
+  record->errorMessage =
+      refusal != 0 ? RefusalMessage(refusal) : MaskQuotedParts(outcome.errorMessage);
+  record->rowsChanged = outcome.rowsChanged;
+  record->attempts = outcome.attempts;
+  dbClose(&session);
+  return exitCode;
+}
+
 }  // namespace
 
 int RunSequence(int argc, const char* const* argv, const RunEnvironment& environment,
                 std::FILE* console, std::FILE* errors) {
+  const auto started = std::chrono::steady_clock::now();
   CommandLine commandLine;
   if (const int status = ParseCommandLine(argc, argv, &commandLine, console); status != 0) {
     return status;
   }
-
-  ConnectionSettings settings;
-  FillConnectionSettings(commandLine.settingsPath, &settings);
-  if (commandLine.DebugMode)
-    PrintSettingsTrace(console, settings);
 
   ClientConfiguration configuration;
   LoadRunConfiguration(environment, &configuration);
@@ -57,35 +109,22 @@ int RunSequence(int argc, const char* const* argv, const RunEnvironment& environ
     std::fprintf(errors, "%s\n", warning.c_str());
   }
 
-  // Without a login the client library would log in as the operating-system user, which may be
-  // the database's administrator: refuse as the server refuses an unknown account.
-  if (settings.login.empty()) {
-    std::fprintf(console, "dbConnect_Status: %d\n", kAccessDeniedError);
-    return kExitConnectFailed;
+  RunRecord record;
+  record.section = commandLine.sectionName;
+  record.settingsPath = commandLine.settingsPath;
+  record.exitCode = RunStatement(&commandLine, configuration, console, &record);
+  if (!configuration.log.empty()) {
+    record.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+    if (const std::string problem = WriteRunLog(configuration.log, record, std::time(nullptr));
+        !problem.empty()) {
+      std::fflush(console);
+      std::fprintf(errors, "veldrano: cannot write the run log %s: %s\n", configuration.log.c_str(),
+                   problem.c_str());
+    }
   }
-  DatabaseSession session;
-  if (dbConnect(&session, settings.login, settings.password, settings.host, kDatabaseName,
-                configuration.connection) != DbResult::kOk) {
-    std::fprintf(console, "dbConnect_Status: %d\n", static_cast<int>(session.lastErrorNumber));
-    return kExitConnectFailed;
-  }
-
-  std::string statementText;
-  if (GetIniValues(commandLine.sectionName, settings.dbSystem, commandLine.DebugMode, console,
-                   &statementText) != 0) {
-    return kExitNoStatement;
-  }
-  // A statement whose text cannot be vouched for is not run; it fails like a refused statement.
-  const uint32_t refusal = PrepareStatement(&session, configuration.textEncoding,
-                                            &commandLine.parameters, &statementText);
-  const int exitCode = RunTransaction(&session,
-                                      {.statementText = statementText,
-                                       .refusal = refusal,
-                                       .retries = configuration.retries,
-                                       .debugMode = commandLine.DebugMode},
-                                      console);
-  dbClose(&session);
-  return exitCode;
+  return record.exitCode;
 }
 
 }  // namespace veldrano

@@ -5,6 +5,17 @@
 
 namespace veldrano {
 
+std::string RefusalMessage(uint32_t refusal) {
+  switch (refusal) {
+    case kIncorrectStringValue:
+      return "a text holds bytes that are not valid in the declared text-encoding; not sent";
+    case kUnknownCharacterSet:
+      return "the server would not parse utf8mb4; the values' escaping cannot be vouched for";
+    default:
+      return "the SQL mode could not be learned for a placeholder inside \"...\"";
+  }
+}
+
 uint32_t PrepareStatement(DatabaseSession* session, TextEncoding declared,
                           std::vector<std::string>* parameters, std::string* statementText) {
   const RunTextsJudgement judgement = ConvertRunTextsToUtf8(declared, statementText, *parameters);

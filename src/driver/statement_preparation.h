@@ -28,6 +28,9 @@ namespace veldrano {
 inline constexpr uint32_t kIncorrectStringValue = 1366;
 inline constexpr uint32_t kUnknownCharacterSet = 1115;
 
+// A sentence for the run log saying why a statement was refused with `refusal`.
+std::string RefusalMessage(uint32_t refusal);
+
 // Returns 0 with *statementText ready to run, or the error number above. `parameters` are the
 // command line's values in order; they are converted in place.
 // REQUIRES: dbConnect on `session` succeeded.

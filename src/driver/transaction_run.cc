@@ -27,12 +27,17 @@ bool Failed(UpdateResult result) {
 
 }  // namespace
 
-int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FILE* console) {
+int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FILE* console,
+                   TransactionOutcome* outcome) {
   for (int attempt = 0;; ++attempt) {
     const bool mayRetry = attempt < run.retries;
     const UpdateResult update =
         run.refusal == 0 ? dbUpdate(session, run.statementText) : UpdateResult::kFailed;
     const uint32_t updateError = run.refusal != 0 ? run.refusal : session->lastErrorNumber;
+    *outcome = TransactionOutcome{.errorNumber = updateError,
+                                  .errorMessage = session->lastErrorMessage,
+                                  .rowsChanged = Failed(update) ? 0 : session->affectedRows,
+                                  .attempts = attempt + 1};
     if (Failed(update) && updateError == kErrorDeadlock && mayRetry) {
       if (run.debugMode)
         std::fprintf(console, "\n Wiederholung %d nach Fehler %d\n", attempt + 1,
@@ -57,6 +62,11 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
       return Failed(update) ? kExitStatementFailed : kExitCommitted;
     }
     const uint32_t commitError = session->lastErrorNumber;
+    if (!Failed(update)) {
+      outcome->errorNumber = commitError;
+      outcome->errorMessage = session->lastErrorMessage;
+      outcome->rowsChanged = 0;
+    }
     if (!Failed(update) && commitError == kErrorDeadlock && mayRetry) {
       if (run.debugMode)
         std::fprintf(console, "\n Wiederholung %d nach Fehler %d\n", attempt + 1,

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "db/database_session.h"
@@ -35,9 +36,18 @@ struct TransactionRun {
   bool debugMode = false;
 };
 
-// Returns the run's exit code.
+// How the run ended, for the run log.
+struct TransactionOutcome {
+  uint32_t errorNumber = 0;  // of the failed statement, or else of the failed COMMIT
+  std::string errorMessage;
+  uint64_t rowsChanged = 0;
+  int attempts = 0;
+};
+
+// Returns the run's exit code and fills *outcome.
 // REQUIRES: dbConnect on `session` succeeded.
-int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FILE* console);
+int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FILE* console,
+                   TransactionOutcome* outcome);
 
 }  // namespace veldrano
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,14 +18,22 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The raw bytes of the file at `path`; empty when it is missing, a directory or unreadable.
-std::string ReadFileBytes(const std::string& path) {
+// The raw bytes of the file at `path`; empty, with *error set to the errno, when it is missing,
+// a directory or unreadable.
+std::string ReadFileBytes(const std::string& path, int* error) {
+  *error = 0;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
+    *error = errno;
     return {};
   }
   struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(fileno(file.get()), &info) != 0) {
+    *error = errno;
+    return {};
+  }
+  if (S_ISDIR(info.st_mode)) {
+    *error = EISDIR;
     return {};
   }
   // Read straight into the string that will hold the text, so the file is held once.
@@ -44,6 +53,7 @@ std::string ReadFileBytes(const std::string& path) {
   }
   bytes.resize(used);
   if (std::ferror(file.get())) {
+    *error = errno != 0 ? errno : EIO;
     return {};
   }
   return bytes;
@@ -60,8 +70,9 @@ ProfileFile::ProfileFile(std::string bytes) : text_(std::move(bytes)) {
   DecodeProfileBytes(&text_);
 }
 
-ProfileFile ProfileFile::Load(const std::string& path) {
-  return ProfileFile(ReadFileBytes(path));
+ProfileFile ProfileFile::Load(const std::string& path, int* error) {
+  int ignored = 0;
+  return ProfileFile(ReadFileBytes(path, error != nullptr ? error : &ignored));
 }
 
 std::size_t ProfileFile::NameHash::operator()(std::string_view name) const {
@@ -99,6 +110,24 @@ void ProfileFile::IndexSection(std::string_view section) const {
       keys_.try_emplace(line.name, Entry{line.value, line.kind == ProfileLineKind::kKey});
     }
   }
+}
+
+bool ProfileFile::HasSection(std::string_view section) const {
+  section = AskedName(section);
+  ProfileLineReader reader(text_);
+  ProfileLine line;
+  bool first = true;
+  while (reader.Next(&line)) {
+    if (line.kind != ProfileLineKind::kSection) {
+      if (first && section.empty()) {
+        return true;  // lines before the first header
+      }
+    } else if (!section.empty() && ProfileNamesEqual(line.name, section)) {
+      return true;
+    }
+    first = first && line.kind != ProfileLineKind::kSection;
+  }
+  return false;
 }
 
 bool ProfileFile::Find(std::string_view section, std::string_view key,

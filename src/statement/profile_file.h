@@ -39,8 +39,13 @@ class ProfileFile {
   ProfileFile(const ProfileFile&) = delete;
   ProfileFile& operator=(const ProfileFile&) = delete;
 
-  // Reads the file at `path`; see above for missing files and directories.
-  static ProfileFile Load(const std::string& path);
+  // Reads the file at `path`; see above for missing files and directories. When `error` is not
+  // null it receives 0, or the errno that kept the file from being read.
+  static ProfileFile Load(const std::string& path, int* error = nullptr);
+
+  // True when the file has a section of that name (the lines before the first header form the
+  // section with the empty name).
+  bool HasSection(std::string_view section) const;
 
   // Sets *value to the value of `key` in `section` and returns true; returns false when the
   // section or key is missing or the key has no value.

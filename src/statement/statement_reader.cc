@@ -1,6 +1,7 @@
 #include "statement/statement_reader.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace veldrano {
 namespace {
@@ -14,6 +15,25 @@ std::string KeyName(int lineNumber) {
 }
 
 }  // namespace
+
+std::string DescribeStatementProblem(const StatementReport& report, std::string_view fileName,
+                                     std::string_view sectionName) {
+  const std::string file(fileName);
+  const std::string section = "section '" + std::string(sectionName) + "'";
+  switch (report.problem) {
+    case StatementProblem::kNone:
+      return "";
+    case StatementProblem::kFileUnreadable:
+      return file + ": " + std::strerror(report.fileError);
+    case StatementProblem::kNoSection:
+      return file + " has no " + section;
+    case StatementProblem::kNoFirstLine:
+      return file + ": " + section + " has no SQL001, or it is empty";
+    case StatementProblem::kBeyondLastKey:
+      return file + ": " + section + " goes on beyond SQL999 and would be cut";
+  }
+  return "";
+}
 
 std::string StatementFileName(std::string_view dbSystem) {
   std::string name = "./VELDRANO.";
@@ -34,7 +54,10 @@ int AppendStatementLine(std::string* statementText, std::string_view line) {
 }
 
 int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
-                      std::string* statementText) {
+                      std::string* statementText, StatementReport* report) {
+  StatementReport ignored;
+  report = report != nullptr ? report : &ignored;
+  *report = StatementReport{};
   statementText->clear();
   for (int lineNumber = 1;; ++lineNumber) {
     std::string_view line;
@@ -43,6 +66,7 @@ int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
       // running it cut short might run it without its WHERE clause.
       if (file.Find(sectionName, KeyName(lineNumber), &line) && !line.empty()) {
         *statementText = " ";
+        report->problem = StatementProblem::kBeyondLastKey;
         return 3;
       }
       line = {};
@@ -56,17 +80,26 @@ int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
       break;
     }
   }
-  return *statementText == " " ? 3 : 0;
+  if (*statementText != " ") {
+    return 0;
+  }
+  report->problem =
+      file.HasSection(sectionName) ? StatementProblem::kNoFirstLine : StatementProblem::kNoSection;
+  return 3;
 }
 
 int GetIniValues(const std::string& sectionName, const std::string& dbSystem, bool debugMode,
-                 std::FILE* console, std::string* statementText) {
+                 std::FILE* console, std::string* statementText, StatementReport* report) {
   statementText->clear();
   if (debugMode) {
     std::fputs("\nStr GetIniValues\n", console);
   }
-  const ProfileFile file = ProfileFile::Load(StatementFileName(dbSystem));
-  const int result = AssembleStatement(file, sectionName, statementText);
+  int fileError = 0;
+  const ProfileFile file = ProfileFile::Load(StatementFileName(dbSystem), &fileError);
+  const int result = AssembleStatement(file, sectionName, statementText, report);
+  if (result != 0 && fileError != 0 && report != nullptr) {
+    *report = StatementReport{StatementProblem::kFileUnreadable, fileError};
+  }
   if (result == 0 && debugMode) {
     std::fputs("  >>>>> SQL-Statement <<<<<\n", console);
   }

@@ -19,6 +19,24 @@
 
 namespace veldrano {
 
+// Why a section yielded no statement.
+enum class StatementProblem {
+  kNone,
+  kFileUnreadable,  // missing, a directory or unreadable: see fileError
+  kNoSection,
+  kNoFirstLine,    // the section has no SQL001, or it is empty
+  kBeyondLastKey,  // SQL001 to SQL999 all hold lines and SQL1000 too: the statement would be cut
+};
+
+struct StatementReport {
+  StatementProblem problem = StatementProblem::kNone;
+  int fileError = 0;  // the errno for kFileUnreadable
+};
+
+// A sentence for an operator, e.g. "./VELDRANO.X.INI: No such file or directory".
+std::string DescribeStatementProblem(const StatementReport& report, std::string_view fileName,
+                                     std::string_view sectionName);
+
 // The statement file's name: "./VELDRANO." + dbSystem + ".INI".
 std::string StatementFileName(std::string_view dbSystem);
 
@@ -29,14 +47,15 @@ std::string StatementFileName(std::string_view dbSystem);
 // When debugMode is set, writes "\nStr GetIniValues\n" to `console` at the start and
 // "  >>>>> SQL-Statement <<<<<\n" before returning 0; the statement itself is never written.
 // REQUIRES: statementText != nullptr; console != nullptr when debugMode.
+// When `report` is not null it receives why no statement was read.
 int GetIniValues(const std::string& sectionName, const std::string& dbSystem, bool debugMode,
-                 std::FILE* console, std::string* statementText);
+                 std::FILE* console, std::string* statementText, StatementReport* report = nullptr);
 
 // The statement of `sectionName` in `file`, joined as described above; returns 0 or 3 as
 // GetIniValues, and prints nothing.
 // REQUIRES: statementText != nullptr.
 int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
-                      std::string* statementText);
+                      std::string* statementText, StatementReport* report = nullptr);
 
 // Appends one blank and `line` to *statementText. Returns 1 (running out of memory ends the
 // process through the driver's new-handler, so there is no failure result in practice).
