@@ -7,12 +7,29 @@
 #include "db/client_handles.h"
 #include "db/offline_quoting.h"
 #include "driver/command_line.h"
+#include "driver/run_environment.h"
 #include "settings/connection_settings.h"
 #include "settings/secure_wipe.h"
 #include "statement/parameter_substitution.h"
 #include "statement/statement_reader.h"
+#include "statement/statement_warnings.h"
+#include "statement/text_encoding.h"
 
 namespace veldrano {
+namespace {
+
+// How a non-ASCII text was judged, for the error stream.
+void PrintJudgement(const AdminStreams& streams, const std::string& source,
+                    const TextJudgement& judgement) {
+  if (judgement.encoding == JudgedEncoding::kAscii || !judgement.valid()) {
+    return;  // ASCII is sent as it is; invalid bytes get a warning of their own
+  }
+  std::fprintf(streams.err, "veldrano-admin: preview: %s: %s, %s\n", source.c_str(),
+               EncodingName(judgement.encoding),
+               judgement.converts() ? "converted to UTF-8" : "sent as it is");
+}
+
+}  // namespace
 
 int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
   if (args.size() < 2) {
@@ -28,13 +45,25 @@ int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
                  settingsPath.c_str(), std::strerror(error));
   }
   SecureWipeString(&settings.password);
+  ClientConfiguration configuration;
+  LoadRunConfiguration(ReadRunEnvironment(), &configuration);
+  for (const std::string& warning : configuration.warnings) {
+    std::fprintf(streams.err, "%s\n", warning.c_str());
+  }
 
+  const std::string fileName = StatementFileName(settings.dbSystem);
+  int fileError = 0;
+  const ProfileFile file = ProfileFile::Load(fileName, &fileError);
   std::string statement;
-  if (GetIniValues(section, settings.dbSystem, false, nullptr, &statement) != 0) {
+  StatementReport report;
+  if (AssembleStatement(file, section, &statement, &report) != 0) {
+    if (fileError != 0) {
+      report = StatementReport{StatementProblem::kFileUnreadable, fileError};
+    }
     std::fprintf(streams.err,
-                 "veldrano-admin: preview: no statement: %s has no section '%s', or its SQL001 "
-                 "is missing or empty; veldrano would end with exit code 3\n",
-                 StatementFileName(settings.dbSystem).c_str(), section.c_str());
+                 "veldrano-admin: preview: no statement: %s; veldrano would end with exit code "
+                 "3\n",
+                 DescribeStatementProblem(report, fileName, section).c_str());
     return kAdminExitNoStatement;
   }
 
@@ -46,19 +75,30 @@ int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
   }
   CommandLine commandLine;
   CollectParameters(arguments, &commandLine);
+
+  const std::string assembled = statement;
+  const RunTextsJudgement judgement =
+      ConvertRunTextsToUtf8(configuration.textEncoding, &statement, commandLine.parameters);
+  PrintJudgement(streams, "statement", judgement.statement);
+  for (size_t i = 0; i < judgement.parameters.size(); ++i) {
+    PrintJudgement(streams, "value " + std::to_string(i + 1), judgement.parameters[i]);
+  }
+  for (const std::string& warning :
+       StatementWarnings(file, section, assembled, commandLine.parameters, judgement)) {
+    std::fprintf(streams.err, "veldrano-admin: preview: warning: %s\n", warning.c_str());
+  }
+
   const ClientLibrary clientLibrary;
   const OfflineQuoting quoting;
   SubstituteParameters(commandLine.parameters, quoting, &statement);
   std::fwrite(statement.data(), 1, statement.size(), streams.out);
   std::fputc('\n', streams.out);
-  if (quoting.escapedValues() > 0) {
-    std::fprintf(
-        streams.err,
-        "veldrano-admin: preview: note: %d value(s) in quoted literals escaped without a "
-        "connection (mysql_escape_string: backslash escapes, utf8mb4); veldrano escapes "
-        "with its connection, which differs under NO_BACKSLASH_ESCAPES or another multi-byte "
-        "character set\n",
-        quoting.escapedValues());
+  if (quoting.changedValues() > 0) {
+    std::fprintf(streams.err,
+                 "veldrano-admin: preview: note: %d value(s) in quoted literals escaped without a "
+                 "connection (mysql_escape_string: backslash escapes, utf8mb4); veldrano escapes "
+                 "with its connection, which differs under NO_BACKSLASH_ESCAPES or ANSI_QUOTES\n",
+                 quoting.changedValues());
   }
   return kAdminExitOk;
 }

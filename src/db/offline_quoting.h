@@ -6,8 +6,8 @@
 // backslashes as escapes (no NO_BACKSLASH_ESCAPES) and the connection's
 // character set never holds a quote or backslash byte inside a multi-byte
 // character (utf8mb4, the client's default, and every single-byte set). The
-// object counts the values it escaped, so a caller can say when the
-// assumption mattered.
+// object counts the values that escaping changed, so a caller can say when
+// the assumption mattered.
 //
 // REQUIRES: the client library is initialised (a ClientLibrary lives) while
 // values are escaped; its default character set is set up there.
@@ -26,11 +26,11 @@ class OfflineQuoting final : public SqlQuoting {
   std::string EscapeStringLiteral(std::string_view value, char quote) const override;
   bool BackslashEscapes() const override { return true; }
 
-  // How many values EscapeStringLiteral has escaped so far.
-  int escapedValues() const { return escapedValues_; }
+  // How many values EscapeStringLiteral has changed by escaping so far.
+  int changedValues() const { return changedValues_; }
 
  private:
-  mutable int escapedValues_ = 0;
+  mutable int changedValues_ = 0;
 };
 
 }  // namespace veldrano

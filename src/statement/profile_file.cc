@@ -107,9 +107,32 @@ void ProfileFile::IndexSection(std::string_view section) const {
     }
     if (inSection) {
       // try_emplace keeps the first line of a key; a line without '=' hides later ones.
-      keys_.try_emplace(line.name, Entry{line.value, line.kind == ProfileLineKind::kKey});
+      keys_.try_emplace(line.name,
+                        Entry{line.value, line.kind == ProfileLineKind::kKey, line.quotesRemoved});
     }
   }
+}
+
+bool ProfileFile::QuotesRemoved(std::string_view section, std::string_view key) const {
+  std::string_view value;
+  if (!Find(section, key, &value)) {
+    return false;
+  }
+  return keys_.find(AskedName(key))->second.quotesRemoved;
+}
+
+std::vector<std::string_view> ProfileFile::KeysWithValues(std::string_view section) const {
+  section = AskedName(section);
+  if (!indexed_ || !ProfileNamesEqual(section, indexedSection_)) {
+    IndexSection(section);
+  }
+  std::vector<std::string_view> keys;
+  for (const auto& [name, entry] : keys_) {
+    if (entry.hasValue) {
+      keys.push_back(name);
+    }
+  }
+  return keys;
 }
 
 bool ProfileFile::HasSection(std::string_view section) const {

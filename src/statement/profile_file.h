@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace veldrano {
 
@@ -51,6 +52,12 @@ class ProfileFile {
   // section or key is missing or the key has no value.
   bool Find(std::string_view section, std::string_view key, std::string_view* value) const;
 
+  // Whether the value Find gives for `key` lost a pair of quotes that enclosed it in the file.
+  bool QuotesRemoved(std::string_view section, std::string_view key) const;
+
+  // The names of the keys of `section` that have a value, in no particular order.
+  std::vector<std::string_view> KeysWithValues(std::string_view section) const;
+
  private:
   struct NameHash {
     std::size_t operator()(std::string_view name) const;
@@ -61,6 +68,7 @@ class ProfileFile {
   struct Entry {
     std::string_view value;
     bool hasValue = false;
+    bool quotesRemoved = false;
   };
 
   void IndexSection(std::string_view section) const;

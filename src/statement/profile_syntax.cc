@@ -90,6 +90,7 @@ bool ProfileLineReader::Next(ProfileLine* line) {
         line->kind = ProfileLineKind::kSection;
         line->name = CleanName(text.substr(1, close - 1));
         line->value = {};
+        line->quotesRemoved = false;
         return true;
       }
     }
@@ -98,10 +99,13 @@ bool ProfileLineReader::Next(ProfileLine* line) {
       line->kind = ProfileLineKind::kKeyWithoutValue;
       line->name = CleanName(text);
       line->value = {};
+      line->quotesRemoved = false;
     } else {
       line->kind = ProfileLineKind::kKey;
       line->name = CleanName(text.substr(0, equals));
-      line->value = StripQuotePair(CleanName(text.substr(equals + 1)));
+      const std::string_view value = CleanName(text.substr(equals + 1));
+      line->value = StripQuotePair(value);
+      line->quotesRemoved = line->value.size() != value.size();
     }
     return true;
   }

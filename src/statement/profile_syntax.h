@@ -56,6 +56,7 @@ struct ProfileLine {
   ProfileLineKind kind = ProfileLineKind::kSection;
   std::string_view name;
   std::string_view value;
+  bool quotesRemoved = false;  // the value lost a quote pair
 };
 
 // Walks the headers and key lines of a profile text in order, skipping blank and comment lines.

@@ -195,7 +195,8 @@ void PrintTo(const PreviewCase& c, std::ostream* os) {
 constexpr char kEscapeNote[] =
     "veldrano-admin: preview: note: {n} value(s) in quoted literals escaped without a connection "
     "(mysql_escape_string: backslash escapes, utf8mb4); veldrano escapes with its connection, "
-    "which differs under NO_BACKSLASH_ESCAPES or another multi-byte character set\n";
+    "which differs under NO_BACKSLASH_ESCAPES or ANSI_QUOTES\n";
+constexpr char kWarning[] = "veldrano-admin: preview: warning: ";
 
 const PreviewCase kPreviewCases[] = {
     {.name = "quoted values escaped, others verbatim, options dropped",
@@ -203,24 +204,38 @@ const PreviewCase kPreviewCases[] = {
               "x' OR '1'='1"},
      .out = " UPDATE terms SET note = 'O\\'Brien \\\\ C:\\\\temp', title = \"sagt \\\"ja\\\"\" "
             "WHERE id IN (1, 2) -- x' OR '1'='1 \n",
-     .err = Expand(kEscapeNote, {{"n", "2"}})},
-    {.name = "no quoted placeholder, no note",
+     .err = kWarning +
+            std::string("placeholder $parm02 stands inside \"...\": a string literal, but an "
+                        "identifier where the server runs with ANSI_QUOTES\n") +
+            Expand(kEscapeNote, {{"n", "2"}})},
+    {.name = "no quoted placeholder, no note; a value without a placeholder",
      .args = {"PLAIN", "{settings}", "3", "4711", "extra"},
-     .out = " UPDATE terms SET status = 3 WHERE id = 4711 \n"},
+     .out = " UPDATE terms SET status = 3 WHERE id = 4711 \n",
+     .err = kWarning + std::string("value 3 has no placeholder $parm03 in the statement: it is not "
+                                   "used\n")},
     {.name = "placeholders without parameters stay",
      .args = {"PLAIN", "{settings}"},
-     .out = " UPDATE terms SET status = $parm01 WHERE id = $parm02 \n"},
+     .out = " UPDATE terms SET status = $parm01 WHERE id = $parm02 \n",
+     .err = kWarning +
+            std::string("placeholder $parm01 has no value: it reaches the server as it stands\n") +
+            kWarning +
+            std::string("placeholder $parm02 has no value: it reaches the server as it stands\n")},
+    {.name = "a value that escaping leaves alone needs no note",
+     .args = {"GETTERM", "{settings}", "done", "x", "1", "2"},
+     .out = " UPDATE terms SET note = 'done', title = \"x\" WHERE id IN (1) -- 2 \n",
+     .err = kWarning + std::string("placeholder $parm02 stands inside \"...\": a string literal, "
+                                   "but an identifier where the server runs with ANSI_QUOTES\n")},
     {.name = "no such section",
      .args = {"NOSUCH", "{settings}", "1"},
      .exitCode = 3,
-     .err = "veldrano-admin: preview: no statement: ./VELDRANO.MYSQL.INI has no section 'NOSUCH', "
-            "or its SQL001 is missing or empty; veldrano would end with exit code 3\n"},
+     .err = "veldrano-admin: preview: no statement: ./VELDRANO.MYSQL.INI has no section 'NOSUCH'; "
+            "veldrano would end with exit code 3\n"},
     {.name = "no statement file",
      .args = {"GETTERM", "{settings}"},
      .statementName = nullptr,
      .exitCode = 3,
-     .err = "veldrano-admin: preview: no statement: ./VELDRANO.MYSQL.INI has no section "
-            "'GETTERM', or its SQL001 is missing or empty; veldrano would end with exit code 3\n"},
+     .err = "veldrano-admin: preview: no statement: ./VELDRANO.MYSQL.INI: No such file or "
+            "directory; veldrano would end with exit code 3\n"},
     {.name = "no settings file reads the statement file of the empty tag",
      .args = {"PLAIN", "{settings}", "1", "2"},
      .settingsFile = false,
@@ -250,7 +265,11 @@ TEST_P(PreviewTest, Prints) {
   for (const std::string& arg : c.args) {
     args.push_back(Expand(arg, {{"settings", settings}}));
   }
-  const ToolRun run = RunTool(VELDRANO_ADMIN_EXECUTABLE, args, {.workingDir = dir.path()});
+  // An empty option file of the test's own, so that the machine's option files play no part.
+  const ToolRun run =
+      RunTool(VELDRANO_ADMIN_EXECUTABLE, args,
+              {.workingDir = dir.path(),
+               .environment = {{"VELDRANO_DEFAULTS_FILE", dir.Write("empty.cnf", "")}}});
   EXPECT_EQ(run.exitCode, c.exitCode);
   if (c.exitCode == 2) {
     EXPECT_NE(run.out.find("Usage: veldrano-admin"), std::string::npos);
