@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "admin/admin_command.h"
+#include "admin/check_command.h"
 #include "admin/encrypt_command.h"
 #include "admin/preview_command.h"
 #include "admin/show_settings_command.h"
@@ -22,6 +23,7 @@ constexpr Command kCommands[] = {
     {"write-settings", veldrano::RunWriteSettingsCommand},
     {"show-settings", veldrano::RunShowSettingsCommand},
     {"preview", veldrano::RunPreviewCommand},
+    {"check", veldrano::RunCheckCommand},
 };
 
 }  // namespace

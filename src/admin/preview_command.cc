@@ -58,7 +58,8 @@ int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
   StatementReport report;
   if (AssembleStatement(file, section, &statement, &report) != 0) {
     if (fileError != 0) {
-      report = StatementReport{StatementProblem::kFileUnreadable, fileError};
+      report.problem = StatementProblem::kFileUnreadable;
+      report.fileError = fileError;
     }
     std::fprintf(streams.err,
                  "veldrano-admin: preview: no statement: %s; veldrano would end with exit code "
@@ -78,7 +79,9 @@ int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
 
   const std::string assembled = statement;
   const RunTextsJudgement judgement =
-      ConvertRunTextsToUtf8(configuration.textEncoding, &statement, commandLine.parameters);
+      ConvertRunTextsToUtf8(configuration.textEncoding,
+                            report.unicodeMarked ? TextEncoding::kUtf8 : configuration.textEncoding,
+                            &statement, commandLine.parameters);
   PrintJudgement(streams, "statement", judgement.statement);
   for (size_t i = 0; i < judgement.parameters.size(); ++i) {
     PrintJudgement(streams, "value " + std::to_string(i + 1), judgement.parameters[i]);

@@ -4,68 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "admin/settings_report.h"
 #include "settings/connection_settings.h"
 #include "settings/secure_wipe.h"
 #include "settings/settings_reader.h"
 #include "statement/statement_reader.h"
 
 namespace veldrano {
-namespace {
-
-// `text` between single quotes, with a backslash before a backslash or quote
-// and control bytes escaped, so that every byte shows.
-std::string Shown(std::string_view text) {
-  std::string shown = "'";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\\':
-        shown += "\\\\";
-        break;
-      case '\'':
-        shown += "\\'";
-        break;
-      case '\n':
-        shown += "\\n";
-        break;
-      case '\r':
-        shown += "\\r";
-        break;
-      case '\t':
-        shown += "\\t";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          static constexpr char kDigits[] = "0123456789ABCDEF";
-          shown += "\\x";
-          shown += kDigits[byte >> 4];
-          shown += kDigits[byte & 0x0F];
-        } else {
-          shown += c;
-        }
-    }
-  }
-  shown += "'";
-  return shown;
-}
-
-// Why a lookup by key took its record.
-std::string Reason(const TakenRecord& taken) {
-  if (taken.byKey) {
-    return "found by its key";
-  }
-  std::string reason = "taken NOT by its key but because ";
-  if (taken.bySection && taken.byNumber) {
-    reason += "its section is empty and its number reads as 0";
-  } else if (taken.bySection) {
-    reason += "its section is empty";
-  } else {
-    reason += "its number reads as 0";
-  }
-  return reason + " (every lookup takes such a record)";
-}
-
-}  // namespace
 
 int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
   if (args.size() != 1) {
@@ -93,7 +38,7 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
     if (values[i] == &settings.password) {
       shown = value.empty() ? "(empty)" : "********";
     } else {
-      shown = Shown(value);
+      shown = ShownText(value);
     }
     std::fprintf(streams.out, "%-10s %-9s %s\n", key, kFieldNames[i], shown.c_str());
 
@@ -109,7 +54,8 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
                    "           record %lld (lines %lld-%lld): number %d, section %s, key %s; %s\n",
                    static_cast<long long>(taken.pair), static_cast<long long>(2 * taken.pair - 1),
                    static_cast<long long>(2 * taken.pair), static_cast<int>(record.number),
-                   Shown(record.section).c_str(), Shown(record.key).c_str(), Reason(taken).c_str());
+                   ShownText(record.section).c_str(), ShownText(record.key).c_str(),
+                   TakenReason(taken).c_str());
     }
   }
   if (settings.login.empty()) {
@@ -118,7 +64,7 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
                  "code 0)\n");
   }
   std::fprintf(streams.out, "Statement file: %s (in the working directory of the run)\n",
-               Shown(StatementFileName(settings.dbSystem)).c_str());
+               ShownText(StatementFileName(settings.dbSystem)).c_str());
 
   SecureWipeString(&settings.password);
   return kAdminExitOk;

@@ -27,10 +27,14 @@ RunEnvironment ReadRunEnvironment() {
   return environment;
 }
 
-void LoadRunConfiguration(const RunEnvironment& environment, ClientConfiguration* configuration) {
+void LoadRunConfiguration(const RunEnvironment& environment, ClientConfiguration* configuration,
+                          std::vector<std::string>* filesRead) {
   OptionFileSet files =
       ReadOptionFiles(OptionFileLocations(environment.optionFiles), kClientOptionGroups);
   LoadClientConfiguration(files, environment.connection, configuration);
+  if (filesRead != nullptr) {
+    *filesRead = files.filesRead;
+  }
   // The shared groups may hold passwords for other programs.
   for (OptionSetting& setting : files.settings) {
     SecureWipeString(&setting.value);

@@ -10,6 +10,9 @@
 #ifndef VELDRANO_DRIVER_RUN_ENVIRONMENT_H_
 #define VELDRANO_DRIVER_RUN_ENVIRONMENT_H_
 
+#include <string>
+#include <vector>
+
 #include "driver/client_configuration.h"
 #include "settings/option_files.h"
 
@@ -23,8 +26,10 @@ struct RunEnvironment {
 // The variables above from the process environment; an unset variable reads as empty.
 RunEnvironment ReadRunEnvironment();
 
-// The client configuration from the option files that `environment` names.
-void LoadRunConfiguration(const RunEnvironment& environment, ClientConfiguration* configuration);
+// The client configuration from the option files that `environment` names. When `filesRead` is
+// not null it receives the files read, in order.
+void LoadRunConfiguration(const RunEnvironment& environment, ClientConfiguration* configuration,
+                          std::vector<std::string>* filesRead = nullptr);
 
 }  // namespace veldrano
 

@@ -75,8 +75,9 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
     return kExitNoStatement;
   }
   // A statement whose text cannot be vouched for is not run; it fails like a refused statement.
-  const uint32_t refusal = PrepareStatement(&session, configuration.textEncoding,
-                                            &commandLine->parameters, &statementText);
+  const uint32_t refusal =
+      PrepareStatement(&session, configuration.textEncoding, statementReport.unicodeMarked,
+                       &commandLine->parameters, &statementText);
   TransactionOutcome outcome;
   const int exitCode = RunTransaction(&session,
                                       {.statementText = statementText,

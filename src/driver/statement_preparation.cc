@@ -17,8 +17,11 @@ std::string RefusalMessage(uint32_t refusal) {
 }
 
 uint32_t PrepareStatement(DatabaseSession* session, TextEncoding declared,
-                          std::vector<std::string>* parameters, std::string* statementText) {
-  const RunTextsJudgement judgement = ConvertRunTextsToUtf8(declared, statementText, *parameters);
+                          bool statementUnicodeMarked, std::vector<std::string>* parameters,
+                          std::string* statementText) {
+  const RunTextsJudgement judgement =
+      ConvertRunTextsToUtf8(declared, statementUnicodeMarked ? TextEncoding::kUtf8 : declared,
+                            statementText, *parameters);
   if (!judgement.valid()) {
     return kIncorrectStringValue;
   }

@@ -34,8 +34,10 @@ std::string RefusalMessage(uint32_t refusal);
 // Returns 0 with *statementText ready to run, or the error number above. `parameters` are the
 // command line's values in order; they are converted in place.
 // REQUIRES: dbConnect on `session` succeeded.
+// `statementUnicodeMarked`: the statement file's byte-order mark made its text UTF-8 already.
 uint32_t PrepareStatement(DatabaseSession* session, TextEncoding declared,
-                          std::vector<std::string>* parameters, std::string* statementText);
+                          bool statementUnicodeMarked, std::vector<std::string>* parameters,
+                          std::string* statementText);
 
 }  // namespace veldrano
 

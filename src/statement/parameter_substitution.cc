@@ -17,6 +17,14 @@ bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuot
                           std::string* statementText) {
   const std::size_t last = parameters.size() < kLastPosition ? parameters.size() : kLastPosition;
   const bool backslashEscapes = quoting.BackslashEscapes();
+  // Where "..." names an identifier (ANSI_QUOTES), a backslash in it escapes nothing, which
+  // changes where every later literal starts; so the mode is asked whenever a placeholder may
+  // stand behind or inside a double quote.
+  bool ansiQuotes = false;
+  if (statementText->find('"') != std::string::npos &&
+      statementText->find("$parm") != std::string::npos && !quoting.AnsiQuotes(&ansiQuotes)) {
+    return false;
+  }
   // Where the context scan may resume: a replacement changes the text only from the placeholder
   // on (or its escaping backslash), so the scan need not start over for a later placeholder.
   SqlScanPoint scanPoint;
@@ -32,16 +40,12 @@ bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuot
     if (found < scanPoint.offset) {
       scanPoint = SqlScanPoint{};
     }
-    const SqlPosition where = SqlContextAt(text, found, backslashEscapes, &scanPoint);
+    const SqlPosition where = SqlContextAt(text, found, backslashEscapes, &scanPoint, ansiQuotes);
     std::size_t begin = found;
     std::string written;
-    bool identifier = where.context == SqlContext::kBacktickQuoted;
-    if (where.context == SqlContext::kDoubleQuoted && !quoting.AnsiQuotes(&identifier)) {
-      return false;
-    }
     switch (where.context) {
       case SqlContext::kDoubleQuoted:
-        if (identifier) {
+        if (ansiQuotes) {
           // Under ANSI_QUOTES "..." names an identifier, where only the quote itself escapes.
           written = DoubleEveryQuote(value, '"');
           break;

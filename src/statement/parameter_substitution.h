@@ -11,7 +11,8 @@
 // How the value is written depends on where the occurrence lies in the current text
 // (sql_context.h):
 //   - inside a "..." that the server reads as an identifier (SQL mode ANSI_QUOTES, asked of
-//     `quoting` only when a placeholder stands there): each double quote doubled;
+//     `quoting` only when the text holds both a placeholder and a double quote): each double
+//     quote doubled;
 //   - inside a '...' or "..." string literal: escaped through `quoting`, so the value stays one
 //     literal whatever quotes or backslashes it holds. If the placeholder's '$' is itself escaped
 //     by a backslash (\$ reads as $), that redundant backslash is replaced along with it, so it

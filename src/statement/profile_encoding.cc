@@ -57,14 +57,18 @@ bool StartsWith(const std::string& bytes, std::string_view mark) {
 
 }  // namespace
 
-void DecodeProfileBytes(std::string* bytes) {
+bool DecodeProfileBytes(std::string* bytes) {
   if (StartsWith(*bytes, "\xEF\xBB\xBF")) {
     bytes->erase(0, 3);
-  } else if (StartsWith(*bytes, "\xFF\xFE") || StartsWith(*bytes, "\xFE\xFF")) {
+    return true;
+  }
+  if (StartsWith(*bytes, "\xFF\xFE") || StartsWith(*bytes, "\xFE\xFF")) {
     const bool bigEndian = (*bytes)[0] == '\xFE';
     std::string decoded = DecodeUtf16(std::string_view(*bytes).substr(2), bigEndian);
     bytes->swap(decoded);
+    return true;
   }
+  return false;
 }
 
 }  // namespace veldrano

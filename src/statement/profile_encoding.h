@@ -14,8 +14,9 @@
 
 namespace veldrano {
 
-// Replaces the raw file bytes in *bytes by the text to parse, as described above.
-void DecodeProfileBytes(std::string* bytes);
+// Replaces the raw file bytes in *bytes by the text to parse, as described above. Returns true
+// when a byte-order mark said the text is Unicode: the text is UTF-8 then.
+bool DecodeProfileBytes(std::string* bytes);
 
 }  // namespace veldrano
 

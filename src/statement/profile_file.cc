@@ -67,7 +67,7 @@ std::string_view AskedName(std::string_view name) {
 }  // namespace
 
 ProfileFile::ProfileFile(std::string bytes) : text_(std::move(bytes)) {
-  DecodeProfileBytes(&text_);
+  unicodeMarked_ = DecodeProfileBytes(&text_);
 }
 
 ProfileFile ProfileFile::Load(const std::string& path, int* error) {

@@ -44,6 +44,9 @@ class ProfileFile {
   // null it receives 0, or the errno that kept the file from being read.
   static ProfileFile Load(const std::string& path, int* error = nullptr);
 
+  // True when the file began with a byte-order mark (UTF-8 or UTF-16): its text is UTF-8.
+  bool unicodeMarked() const { return unicodeMarked_; }
+
   // True when the file has a section of that name (the lines before the first header form the
   // section with the empty name).
   bool HasSection(std::string_view section) const;
@@ -74,6 +77,7 @@ class ProfileFile {
   void IndexSection(std::string_view section) const;
 
   std::string text_;
+  bool unicodeMarked_ = false;
   // The keys of the section last asked for; filled on demand.
   mutable bool indexed_ = false;
   mutable std::string indexedSection_;

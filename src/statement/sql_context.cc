@@ -18,13 +18,14 @@ bool StartsWith(std::string_view text, std::size_t i, std::string_view prefix) {
 
 }  // namespace
 
-SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes) {
+SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes,
+                         bool ansiQuotes) {
   SqlScanPoint start;
-  return SqlContextAt(text, pos, backslashEscapes, &start);
+  return SqlContextAt(text, pos, backslashEscapes, &start, ansiQuotes);
 }
 
 SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes,
-                         SqlScanPoint* point) {
+                         SqlScanPoint* point, bool ansiQuotes) {
   enum class State : unsigned char { kCode, kQuoted, kBacktick, kLineComment, kBlockComment };
   State state = static_cast<State>(point->state);
   char quote = point->quote;
@@ -78,7 +79,7 @@ SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashE
         }
         break;
       case State::kQuoted:
-        if (c == '\\' && backslashEscapes && i + 1 < text.size()) {
+        if (c == '\\' && backslashEscapes && !(ansiQuotes && quote == '"') && i + 1 < text.size()) {
           if (pos == i + 1) {
             return {answer(State::kQuoted).context, true};
           }

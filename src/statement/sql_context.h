@@ -3,7 +3,8 @@
 // The text is scanned from its start:
 //   - '...' and "..." are string literals. Inside, a doubled quote stays inside, and a backslash
 //     escapes the next byte unless the server treats backslashes as ordinary characters
-//     (NO_BACKSLASH_ESCAPES).
+//     (NO_BACKSLASH_ESCAPES). Under ANSI_QUOTES "..." is a quoted identifier instead, where no
+//     backslash escapes (its context is still kDoubleQuoted).
 //   - `...` is a quoted identifier; a doubled backtick stays inside; no backslash escapes.
 //   - '#', and "--" followed by a blank or control byte, start a comment that ends at the end of
 //     the line (LF).
@@ -36,7 +37,8 @@ struct SqlPosition {
 // The context of the byte at `pos` of `text`; the opening and closing marks of a literal,
 // identifier or comment count as part of it.
 // REQUIRES: pos < text.size().
-SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes);
+SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes,
+                         bool ansiQuotes = false);
 
 // A point at which a scan stands: before the byte at `offset`, in the recorded state. The
 // default value is the start of a text. A scan step reads at most kSqlScanLookahead bytes from
@@ -55,9 +57,9 @@ struct SqlScanPoint {
 // caller that asks about ascending positions while changing the text only from `pos - 1` onwards
 // scans the text once in all, and gets the answers of a scan from the start.
 // REQUIRES: pos < text.size(); pos >= point->offset; *point is valid for `text` (see above) and
-// was taken with the same backslashEscapes.
+// was taken with the same backslashEscapes and ansiQuotes.
 SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes,
-                         SqlScanPoint* point);
+                         SqlScanPoint* point, bool ansiQuotes = false);
 
 }  // namespace veldrano
 

@@ -24,7 +24,7 @@ class SqlQuoting {
 
   // Sets *ansiQuotes to whether the server reads "..." as an identifier (SQL mode ANSI_QUOTES)
   // rather than a string literal. Returns false when that cannot be found out. Asked only when a
-  // placeholder stands inside "...", so implementations may find out lazily.
+  // text holds both a placeholder and a double quote, so implementations may find out lazily.
   virtual bool AnsiQuotes(bool* ansiQuotes) const {
     *ansiQuotes = false;
     return true;

@@ -58,6 +58,7 @@ int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
   StatementReport ignored;
   report = report != nullptr ? report : &ignored;
   *report = StatementReport{};
+  report->unicodeMarked = file.unicodeMarked();
   statementText->clear();
   for (int lineNumber = 1;; ++lineNumber) {
     std::string_view line;
@@ -79,6 +80,7 @@ int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
     if (line.empty()) {
       break;
     }
+    ++report->lines;
   }
   if (*statementText != " ") {
     return 0;
@@ -98,7 +100,8 @@ int GetIniValues(const std::string& sectionName, const std::string& dbSystem, bo
   const ProfileFile file = ProfileFile::Load(StatementFileName(dbSystem), &fileError);
   const int result = AssembleStatement(file, sectionName, statementText, report);
   if (result != 0 && fileError != 0 && report != nullptr) {
-    *report = StatementReport{StatementProblem::kFileUnreadable, fileError};
+    report->problem = StatementProblem::kFileUnreadable;
+    report->fileError = fileError;
   }
   if (result == 0 && debugMode) {
     std::fputs("  >>>>> SQL-Statement <<<<<\n", console);

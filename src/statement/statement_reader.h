@@ -31,6 +31,10 @@ enum class StatementProblem {
 struct StatementReport {
   StatementProblem problem = StatementProblem::kNone;
   int fileError = 0;  // the errno for kFileUnreadable
+  // The file's byte-order mark says it is Unicode: the statement is UTF-8, whatever encoding is
+  // declared for unmarked files.
+  bool unicodeMarked = false;
+  int lines = 0;  // the lines of the statement read
 };
 
 // A sentence for an operator, e.g. "./VELDRANO.X.INI: No such file or directory".

@@ -155,10 +155,10 @@ bool RunTextsJudgement::anyNonAscii() const {
   return statement.encoding != JudgedEncoding::kAscii;
 }
 
-RunTextsJudgement ConvertRunTextsToUtf8(TextEncoding declared, std::string* statement,
-                                        std::span<std::string> parameters) {
+RunTextsJudgement ConvertRunTextsToUtf8(TextEncoding declared, TextEncoding statementEncoding,
+                                        std::string* statement, std::span<std::string> parameters) {
   RunTextsJudgement judgement;
-  judgement.statement = ConvertToUtf8(statement, declared);
+  judgement.statement = ConvertToUtf8(statement, statementEncoding);
   judgement.parameters.reserve(parameters.size());
   for (std::string& parameter : parameters) {
     judgement.parameters.push_back(ConvertToUtf8(&parameter, declared));

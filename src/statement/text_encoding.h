@@ -64,9 +64,10 @@ struct RunTextsJudgement {
 };
 
 // Converts the statement and every value to UTF-8, each judged on its own; texts with invalid
-// bytes are left as they are, and the judgement says so.
-RunTextsJudgement ConvertRunTextsToUtf8(TextEncoding declared, std::string* statement,
-                                        std::span<std::string> parameters);
+// bytes are left as they are, and the judgement says so. `statementEncoding` is the declared
+// encoding, or kUtf8 for a statement file whose byte-order mark made it UTF-8 already.
+RunTextsJudgement ConvertRunTextsToUtf8(TextEncoding declared, TextEncoding statementEncoding,
+                                        std::string* statement, std::span<std::string> parameters);
 
 // "ASCII", "UTF-8" or "Windows-1252".
 const char* EncodingName(JudgedEncoding encoding);

@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string originalStatement = statement;
   const std::vector<std::string> originalParameters = parameters;
   const veldrano::RunTextsJudgement judgement =
-      veldrano::ConvertRunTextsToUtf8(declared, &statement, parameters);
+      veldrano::ConvertRunTextsToUtf8(declared, declared, &statement, parameters);
   CheckConversion(declared, originalStatement, statement, judgement.statement);
   for (std::size_t i = 0; i < parameters.size(); ++i)
     CheckConversion(declared, originalParameters[i], parameters[i], judgement.parameters[i]);
