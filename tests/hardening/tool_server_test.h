@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hex_text.h"
 #include "test_server.h"
 #include "tool_runner.h"
 
@@ -81,16 +82,7 @@ class ToolServerTest : public ::testing::Test {
   ScratchDir dir_;
 };
 
-// Hex digits of `bytes`, upper case, as the server's HEX() writes them.
-inline std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
-}
+using test_support::Hex;
 
 }  // namespace veldrano::hardening
 

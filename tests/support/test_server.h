@@ -100,6 +100,9 @@ std::vector<std::string> LoggedQueries(TestClient* admin, uint64_t threadId);
 // The SQL texts of every connection of `user`, oldest first.
 std::vector<std::string> LoggedQueriesOfUser(TestClient* admin, std::string_view user);
 
+// Everything the log holds for the connections of `user` (its Connect lines too), oldest first.
+std::vector<LogEntry> LoggedCommandsOfUser(TestClient* admin, std::string_view user);
+
 // The connection that most recently sent a SQL text containing `fragment`, or
 // 0. Finds a connection opened by another process (e.g. the tool) when its
 // statement carries a marker of the test's own.
