@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "server_test.h"
+#include "hex_text.h"
 #include "test_server.h"
 #include "tool_runner.h"
 
@@ -33,6 +34,8 @@ class ToolServerTest : public test_support::ServerTest {
 
   ScratchDir dir_;
 };
+
+using test_support::Hex;
 
 }  // namespace veldrano::hardening
 

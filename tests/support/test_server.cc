@@ -140,6 +140,18 @@ std::vector<std::string> LoggedConnectsOfUser(TestClient* admin, std::string_vie
       admin->Quote(user));
 }
 
+std::vector<LogEntry> LoggedCommandsOfUser(TestClient* admin, std::string_view user) {
+  std::vector<LogEntry> entries;
+  for (auto& row : Rows(admin->handle(),
+                        // The user in brackets: a Connect line has no other.
+                        "SELECT command_type, argument FROM mysql.general_log WHERE "
+                        "SUBSTRING_INDEX(SUBSTRING_INDEX(user_host, ']', 1), '[', -1) = " +
+                            admin->Quote(user))) {
+    entries.push_back({std::move(row[0]), std::move(row[1])});
+  }
+  return entries;
+}
+
 uint64_t FindLoggedThread(TestClient* admin, std::string_view fragment) {
   // Excludes the admin's own search, whose text contains the fragment too.
   std::vector<std::string> threads = admin->Column(

@@ -110,6 +110,9 @@ std::vector<std::string> LoggedQueriesOfUser(TestClient* admin, std::string_view
 // first: every connection of that account that the server logged, whichever process made it.
 std::vector<std::string> LoggedConnectsOfUser(TestClient* admin, std::string_view user);
 
+// Everything the log holds for the connections of `user` (its Connect lines too), oldest first.
+std::vector<LogEntry> LoggedCommandsOfUser(TestClient* admin, std::string_view user);
+
 // The connection that most recently sent a SQL text containing `fragment`, or
 // 0. Finds a connection opened by another process (e.g. the tool) when its
 // statement carries a marker of the test's own.
