@@ -1,0 +1,433 @@
+// Whole runs of the veldrano executable that show how a run ends its transaction, checked from
+// both sides: what the caller sees (exit code and output) and what the server holds and logged
+// afterwards.
+//
+//   - An answer lost on the way (a proxy between tool and server cuts the connection): after the
+//     COMMIT the change is in, and the caller is told that it must check (exit 5); after the
+//     statement nothing is in, since the server rolls back the transaction of a connection that
+//     went away.
+//   - A CALL whose procedure returns result sets commits; one whose procedure fails after it
+//     changed rows is rolled back, whether or not it returned result sets first.
+//   - A deadlock in which the server rolls back the tool's transaction: the statement runs again
+//     (by default) and commits, or with `retries = 0` the run fails with 1213.
+//   - A lock wait timeout (1205) is not run again.
+//
+// All runs go over TCP without TLS (the proxy reads plain packets) to the tls_server fixture's
+// server as the account 'veldrano'@'127.0.0.1'. Each test works on a table copy of its own and
+// marks its statement with a comment, so the server's general log and process list show exactly
+// that run's connection, and tests may run in parallel.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cutting_proxy.h"
+#include "expand.h"
+#include "scratch_dir.h"
+#include "settings_file_text.h"
+#include "test_server.h"
+#include "tls_server.h"
+#include "tool_process.h"
+
+namespace veldrano::integration {
+namespace {
+
+using test_support::CuttingProxy;
+using test_support::RunTool;
+using test_support::ScratchDir;
+using test_support::TestClient;
+using test_support::TlsServer;
+using test_support::ToolRun;
+
+constexpr int kCommitted = 58;
+constexpr int kStatementFailed = 4;
+constexpr int kCommitUnknown = 5;
+
+// The status column of the table copy, in the order of id, as Statuses() shows it.
+constexpr char kTemplateStatuses[] = "0 0 1 1 2";
+
+// What the tool sends before its statement, as the server logs it.
+constexpr char kAutocommitOff[] = "SET AUTOCOMMIT = 0";
+
+// A name unique among the test processes that share the server.
+std::string UniqueName() {
+  static int number = 0;
+  return "vt" + std::to_string(getpid()) + "_" + std::to_string(++number);
+}
+
+// Polls `condition` every 10 ms until it holds or `timeout` has passed; says whether it held.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A scratch directory for the run's files and the test's table copy {t} on the tls_server
+// fixture's server. Texts given to Sql() and to the runs may hold "{t}" (the table), "{p}" (a
+// procedure of the test's own), "{f}" (a second table of its own) and "{marker}".
+class TransactionEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    const std::optional<TlsServer> found = test_support::FindTlsServer();
+    ASSERT_TRUE(found) << "needs the tls_server fixture (VELDRANO_TLS_SERVER_DIR)";
+    server_ = *found;
+    admin_ = TestClient(server_.socket);
+    ASSERT_EQ(admin_.ConnectAdmin(), 0u);
+    ASSERT_EQ(test_support::ResetTable(&admin_, name_), 0u);
+  }
+
+  void TearDown() override {
+    admin_.Execute(Sql("DROP PROCEDURE IF EXISTS {p}"));
+    admin_.Execute(Sql("DROP TABLE IF EXISTS {t}, {f}"));
+  }
+
+  std::string Sql(const std::string& pattern) const {
+    return Expand(pattern, {{"t", "DEVAZOVI." + name_},
+                            {"p", "DEVAZOVI." + name_ + "_p"},
+                            {"f", "DEVAZOVI." + name_ + "_f"},
+                            {"marker", "/* " + name_ + " */"}});
+  }
+
+  // Runs `veldrano S KD.INI x` (and `/D` when `debug`) with `statement` as the section's one
+  // line, over TCP to `port` without TLS, with `toolOptions` as lines of the [veldrano] group.
+  ToolRun RunVeldrano(const std::string& statement, unsigned port,
+                      const std::string& toolOptions = "", bool debug = false) {
+    const std::string settings = dir_.Write(
+        "KD.INI", test_support::SettingsFileText(test_support::kTcpHost, test_support::kTestUser,
+                                                 test_support::kTestPassword, "MYSQL"));
+    dir_.Write("VELDRANO.MYSQL.INI", "[S]\nSQL001=" + Sql(statement) + "\n");
+    const std::string optionFile =
+        dir_.Write("my.cnf", "[client]\nport=" + std::to_string(port) + "\nssl = 0\n[veldrano]\n" +
+                                 toolOptions);
+    std::vector<std::string> args = {"S", settings, "x"};
+    if (debug) {
+      args.push_back("/D");
+    }
+    return RunTool(VELDRANO_EXECUTABLE, args,
+                   {.workingDir = dir_.path(),
+                    .environment = {{"HOME", dir_.path()},
+                                    {"VELDRANO_DEFAULTS_FILE", optionFile},
+                                    {"VELDRANO_DEFAULTS_EXTRA_FILE", std::nullopt},
+                                    {"MYSQL_UNIX_PORT", std::nullopt},
+                                    {"MYSQL_TCP_PORT", std::nullopt}}});
+  }
+
+  ToolRun RunVeldranoDirect(const std::string& statement, const std::string& toolOptions = "",
+                            bool debug = false) {
+    return RunVeldrano(statement, server_.port, toolOptions, debug);
+  }
+
+  // The status column of the table copy in the order of id, e.g. "0 0 1 1 2".
+  std::string Statuses() {
+    return admin_.Value(Sql("SELECT GROUP_CONCAT(status ORDER BY id SEPARATOR ' ') FROM {t}"))
+        .value_or("(none)");
+  }
+
+  // The connection that sent the marked statement, found in the general log; 0 if none did.
+  uint64_t ToolThread() { return test_support::FindLoggedThread(&admin_, Sql("{marker}")); }
+
+  // The SQL texts that connection `thread` sent, in order, with the statement `statement`
+  // (expanded) shown as "{statement}" and so comparable with an expected list.
+  std::vector<std::string> QueriesOf(uint64_t thread, const std::string& statement) {
+    std::vector<std::string> queries = test_support::LoggedQueries(&admin_, thread);
+    std::replace(queries.begin(), queries.end(), Sql(statement), std::string("{statement}"));
+    return queries;
+  }
+
+  // True while connection `thread` is in the server's process list.
+  bool ServerHolds(uint64_t thread) {
+    return admin_.Value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " +
+                        std::to_string(thread)) != "0";
+  }
+
+  // True while the marked statement is running.
+  bool ToolRunning() {
+    return admin_.Value(Sql("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                            "WHERE ID <> CONNECTION_ID() AND INSTR(INFO, '{marker}') > 0")) == "1";
+  }
+
+  // True while some transaction holds a lock on row `id`. Asked with a locking read that skips
+  // locked rows (and, the administrator's connection committing automatically, holds no lock
+  // afterwards). information_schema.INNODB_TRX would say it more directly, but the server
+  // refreshes that table only after 100 ms without readers, so polling, also by tests running in
+  // parallel, can keep it stale.
+  bool RowLocked(int id) {
+    return admin_.Value(Sql("SELECT COUNT(*) FROM {t} WHERE id = " + std::to_string(id) +
+                            " FOR UPDATE SKIP LOCKED")) == "0";
+  }
+
+  const std::string name_ = UniqueName();
+  ScratchDir dir_;
+  TlsServer server_;
+  TestClient admin_;
+};
+
+// The proxy between tool and server cuts the connection after the server has answered the
+// COMMIT, or the statement. Without a cut the proxy changes nothing, so the outcomes of the cuts
+// are theirs alone.
+struct CutCase {
+  const char* name;
+  CuttingProxy::Cut cut;
+  const char* cutText;  // "{marker}": the statement's marker
+  int exitCode;
+  const char* out;
+  const char* statuses;                // afterwards, as Statuses() shows them
+  std::vector<std::string> serverGot;  // the run's queries as the server logged them
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr char kCutStatement[] = "UPDATE {t} SET status = 42 WHERE id = 3 {marker}";
+
+const CutCase kCutCases[] = {
+    {"NothingCut",
+     CuttingProxy::Cut::kNever,
+     "",
+     kCommitted,
+     "",
+     "0 0 42 1 2",
+     {kAutocommitOff, "{statement}", "COMMIT"}},
+    // The change is in, but the tool cannot know: it must not say that it failed (4), nor that
+    // it committed (58).
+    {"AnswerToCommitLost",
+     CuttingProxy::Cut::kQueryIs,
+     "COMMIT",
+     kCommitUnknown,
+     "dbCommit_Status: 2013\n",
+     "0 0 42 1 2",
+     {kAutocommitOff, "{statement}", "COMMIT"}},
+    // No COMMIT can follow; the server rolls the open transaction back when the connection ends.
+    {"AnswerToStatementLost",
+     CuttingProxy::Cut::kQueryContains,
+     "{marker}",
+     kStatementFailed,
+     "dbUpdate_Status: 2013\ndbCommit_Status: 2006\n",
+     kTemplateStatuses,
+     {kAutocommitOff, "{statement}"}},
+};
+
+class CutTest : public TransactionEndTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutTest, Run) {
+  const CutCase& c = GetParam();
+  CuttingProxy proxy(static_cast<uint16_t>(server_.port), c.cut, Sql(c.cutText));
+  ASSERT_TRUE(proxy.Start());
+
+  const ToolRun run = RunVeldrano(kCutStatement, proxy.port());
+  proxy.Stop();
+
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(proxy.connections(), 1);
+  EXPECT_EQ(proxy.cuts(), c.cut == CuttingProxy::Cut::kNever ? 0 : 1);
+
+  const uint64_t thread = ToolThread();
+  ASSERT_NE(thread, 0u) << "the statement never reached the server";
+  // The server has ended the connection, and with it the transaction, once the row is free.
+  ASSERT_TRUE(WaitFor([&] { return !ServerHolds(thread) && !RowLocked(3); }))
+      << "the server kept the run's connection " << thread << " or its lock";
+  EXPECT_EQ(Statuses(), c.statuses);
+  EXPECT_EQ(QueriesOf(thread, kCutStatement), c.serverGot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutTest, ::testing::ValuesIn(kCutCases),
+                         [](const ::testing::TestParamInfo<CutCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A CALL of the procedure {p} with `body`: committed when the procedure ends cleanly; rolled
+// back when it fails, since its statements that finished before the error keep their changes in
+// the open transaction and a COMMIT would make them permanent.
+struct CallCase {
+  const char* name;
+  const char* body;  // between BEGIN and END
+  int exitCode;
+  const char* out;
+  const char* statuses;
+  const char* ending;  // what the tool sent after the CALL
+};
+
+void PrintTo(const CallCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr char kCallStatement[] = "CALL {p}() {marker}";
+
+const CallCase kCallCases[] = {
+    {"UpdateThenResultSet",
+     "UPDATE {t} SET status = 7 WHERE id = 2; SELECT status FROM {t} WHERE id = 2;", kCommitted, "",
+     "0 7 1 1 2", "COMMIT"},
+    {"UpdateThenTwoResultSets",
+     "UPDATE {t} SET status = 7 WHERE id = 2; SELECT status FROM {t} WHERE id = 2; "
+     "SELECT id, name FROM {t} ORDER BY id;",
+     kCommitted, "", "0 7 1 1 2", "COMMIT"},
+    {"ErrorAfterResultSet",
+     "UPDATE {t} SET status = 7 WHERE id = 2; SELECT status FROM {t} WHERE id = 2; "
+     "SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 4711, MESSAGE_TEXT = 'refused';",
+     kStatementFailed, "dbUpdate_Status: 4711\n", kTemplateStatuses, "ROLLBACK"},
+    // Fails at present: the error is the CALL's first result, so the tool takes the CALL for a
+    // single statement that failed whole, sends COMMIT and so commits the procedure's UPDATE,
+    // while exit 4 tells the caller that nothing is in the database.
+    {"ErrorBeforeAnyResultSet",
+     "UPDATE {t} SET status = 7 WHERE id = 2; "
+     "SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 4711, MESSAGE_TEXT = 'refused';",
+     kStatementFailed, "dbUpdate_Status: 4711\n", kTemplateStatuses, "ROLLBACK"},
+};
+
+class CallTest : public TransactionEndTest, public ::testing::WithParamInterface<CallCase> {};
+
+TEST_P(CallTest, Run) {
+  const CallCase& c = GetParam();
+  ASSERT_EQ(admin_.Execute(Sql("CREATE PROCEDURE {p}() BEGIN " + std::string(c.body) + " END")),
+            0u);
+
+  const ToolRun run = RunVeldranoDirect(kCallStatement);
+
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Statuses(), c.statuses);
+  const uint64_t thread = ToolThread();
+  ASSERT_NE(thread, 0u) << "the statement never reached the server";
+  EXPECT_EQ(QueriesOf(thread, kCallStatement),
+            (std::vector<std::string>{kAutocommitOff, "{statement}", c.ending}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CallTest, ::testing::ValuesIn(kCallCases),
+                         [](const ::testing::TestParamInfo<CallCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A deadlock in which the server rolls back the tool's transaction. A second connection, the
+// locker, inserts many rows (which makes its transaction the one the server keeps) and locks row
+// 2; the tool's statement locks row 1 and waits for row 2; then the locker updates row 1. The
+// locker commits at once, so a repeated statement finds both rows free.
+struct DeadlockCase {
+  const char* name;
+  const char* toolOptions;  // lines of [veldrano]
+  bool debug;
+  int exitCode;
+  const char* out;  // with `debug`: how standard output ends
+  const char* statuses;
+  std::vector<std::string> serverGot;
+};
+
+void PrintTo(const DeadlockCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr char kDeadlockStatement[] =
+    "UPDATE {t} SET status = status + 10 WHERE id IN (1, 2) ORDER BY id {marker}";
+
+const DeadlockCase kDeadlockCases[] = {
+    // Run again on top of the locker's change: 100 + 10 and 0 + 10.
+    {"RetriedByDefault",
+     "",
+     false,
+     kCommitted,
+     "",
+     "110 10 1 1 2",
+     {kAutocommitOff, "{statement}", "{statement}", "COMMIT"}},
+    {"RetryInDebugTrace",
+     "",
+     true,
+     kCommitted,
+     "\n Wiederholung 1 nach Fehler 1213\n\n SQL-Fehler : 0\n",
+     "110 10 1 1 2",
+     {kAutocommitOff, "{statement}", "{statement}", "COMMIT"}},
+    {"NoRetries",
+     "retries = 0\n",
+     false,
+     kStatementFailed,
+     "dbUpdate_Status: 1213\n",
+     "100 0 1 1 2",
+     {kAutocommitOff, "{statement}", "COMMIT"}},
+};
+
+class DeadlockTest : public TransactionEndTest,
+                     public ::testing::WithParamInterface<DeadlockCase> {};
+
+TEST_P(DeadlockTest, Run) {
+  const DeadlockCase& c = GetParam();
+  ASSERT_EQ(admin_.Execute(Sql("CREATE TABLE {f} (n INT PRIMARY KEY) ENGINE = InnoDB")), 0u);
+  TestClient locker(server_.socket);
+  ASSERT_EQ(locker.ConnectAdmin(), 0u);
+  ASSERT_EQ(locker.Execute("START TRANSACTION"), 0u);
+  ASSERT_EQ(locker.Execute(Sql("INSERT INTO {f} SELECT seq FROM seq_1_to_500")), 0u);
+  ASSERT_EQ(locker.Execute(Sql("SELECT status FROM {t} WHERE id = 2 FOR UPDATE")), 0u);
+
+  ToolRun run;
+  std::thread tool([&] { run = RunVeldranoDirect(kDeadlockStatement, c.toolOptions, c.debug); });
+  // Once the tool holds row 1, the locker's update closes the cycle, whether or not the tool's
+  // request for row 2 has begun to wait.
+  const bool waiting = WaitFor([&] { return ToolRunning() && RowLocked(1); });
+  // Closes the cycle; returns once the server has rolled back one of the two transactions.
+  const uint32_t lockerUpdate =
+      waiting ? locker.Execute(Sql("UPDATE {t} SET status = 100 WHERE id = 1")) : 0;
+  locker.Execute(waiting && lockerUpdate == 0 ? "COMMIT" : "ROLLBACK");
+  tool.join();
+  ASSERT_TRUE(waiting) << "the tool's statement never locked row 1";
+  ASSERT_EQ(lockerUpdate, 0u) << "the server rolled back the locker, not the tool";
+
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  if (c.debug) {
+    EXPECT_TRUE(run.out.ends_with(c.out)) << run.out;
+  } else {
+    EXPECT_EQ(run.out, c.out);
+  }
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Statuses(), c.statuses);
+  const uint64_t thread = ToolThread();
+  ASSERT_NE(thread, 0u) << "the statement never reached the server";
+  EXPECT_EQ(QueriesOf(thread, kDeadlockStatement), c.serverGot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeadlockTest, ::testing::ValuesIn(kDeadlockCases),
+                         [](const ::testing::TestParamInfo<DeadlockCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A lock held past the statement's lock wait timeout gives 1205, which is no deadlock: the
+// statement ran once, although retries are allowed by default, and nothing changed.
+TEST_F(TransactionEndTest, LockWaitTimeoutIsNotRetried) {
+  constexpr char kStatement[] =
+      "SET STATEMENT innodb_lock_wait_timeout = 1 FOR "
+      "UPDATE {t} SET status = 51 WHERE id = 2 {marker}";
+  TestClient locker(server_.socket);
+  ASSERT_EQ(locker.ConnectAdmin(), 0u);
+  ASSERT_EQ(locker.Execute("START TRANSACTION"), 0u);
+  ASSERT_EQ(locker.Execute(Sql("UPDATE {t} SET status = 50 WHERE id = 2")), 0u);
+
+  const ToolRun run = RunVeldranoDirect(kStatement);
+  EXPECT_EQ(locker.Execute("ROLLBACK"), 0u);
+
+  EXPECT_EQ(run.exitCode, kStatementFailed);
+  EXPECT_EQ(run.out, "dbUpdate_Status: 1205\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Statuses(), kTemplateStatuses);
+  const uint64_t thread = ToolThread();
+  ASSERT_NE(thread, 0u) << "the statement never reached the server";
+  EXPECT_EQ(QueriesOf(thread, kStatement),
+            (std::vector<std::string>{kAutocommitOff, "{statement}", "COMMIT"}));
+}
+
+}  // namespace
+}  // namespace veldrano::integration
