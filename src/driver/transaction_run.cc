@@ -2,6 +2,7 @@
 
 #include "driver/exit_codes.h"
 #include "driver/retry_pause.h"
+#include "statement/sql_context.h"
 
 namespace veldrano {
 namespace {
@@ -52,8 +53,10 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
     // not in the database.
     if (Failed(update))
       std::fprintf(console, "dbUpdate_Status: %d\n", static_cast<int>(updateError));
-    if (update == UpdateResult::kFailedAfterResults) {
-      // The procedure's statements that finished before the error must not be committed.
+    if (update == UpdateResult::kFailedAfterResults ||
+        (Failed(update) && run.refusal == 0 && StartsWithKeyword(run.statementText, "CALL"))) {
+      // The procedure's statements that finished before the error keep their changes in the
+      // open transaction; they must not be committed.
       dbRollback(session);
       return kExitStatementFailed;
     }

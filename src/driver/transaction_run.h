@@ -2,9 +2,9 @@
 //
 // The statement runs, then COMMIT is sent, also after a failed statement (a failed single
 // statement leaves nothing behind). Two cases differ:
-//   - a statement that failed after some of its results had succeeded (a CALL whose procedure
-//     raised an error midway) is ended with ROLLBACK, since the procedure's finished statements
-//     would otherwise be committed;
+//   - a failed CALL, and any statement that failed after some of its results had succeeded (as
+//     only a CALL can), is ended with ROLLBACK, since the procedure's statements that finished
+//     before the error keep their changes and would otherwise be committed;
 //   - when the statement or the COMMIT fails with 1213 (deadlock or certification conflict: the
 //     server has rolled the whole transaction back), the statement and COMMIT are run again on
 //     the same connection after a pause (retry_pause.h), up to `retries` more times.

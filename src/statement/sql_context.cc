@@ -16,7 +16,49 @@ bool StartsWith(std::string_view text, std::size_t i, std::string_view prefix) {
   return text.substr(i, prefix.size()) == prefix;
 }
 
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+bool IsWordByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (c >= '0' && c <= '9') || (Lower(c) >= 'a' && Lower(c) <= 'z') || c == '_' || c == '$' ||
+         byte >= 0x80;
+}
+
 }  // namespace
+
+bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte <= 0x20) {
+      ++i;
+    } else if (text[i] == '#' || StartsDashComment(text, i)) {
+      const std::size_t end = text.find('\n', i);
+      i = end == std::string_view::npos ? text.size() : end + 1;
+    } else if (StartsWith(text, i, "/*!") || StartsWith(text, i, "/*M!")) {
+      i += text[i + 2] == '!' ? 3 : 4;
+      while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+      }
+    } else if (StartsWith(text, i, "/*")) {
+      const std::size_t end = text.find("*/", i + 2);
+      i = end == std::string_view::npos ? text.size() : end + 2;
+    } else {
+      break;
+    }
+  }
+  if (text.size() - i < keyword.size()) {
+    return false;
+  }
+  for (std::size_t k = 0; k < keyword.size(); ++k) {
+    if (Lower(text[i + k]) != Lower(keyword[k])) {
+      return false;
+    }
+  }
+  return i + keyword.size() == text.size() || !IsWordByte(text[i + keyword.size()]);
+}
 
 SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes,
                          bool ansiQuotes) {

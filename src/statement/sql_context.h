@@ -61,6 +61,11 @@ struct SqlScanPoint {
 SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashEscapes,
                          SqlScanPoint* point, bool ansiQuotes = false);
 
+// True when the first word of `text` that the server reads as SQL is `keyword` (ASCII letters,
+// compared without regard to case): blanks, comments and the opening of an executable comment
+// (/*!NNNNN, /*M!NNNNN) before it are passed over.
+bool StartsWithKeyword(std::string_view text, std::string_view keyword);
+
 }  // namespace veldrano
 
 #endif  // VELDRANO_STATEMENT_SQL_CONTEXT_H_

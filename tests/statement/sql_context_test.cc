@@ -64,5 +64,27 @@ TEST_P(SqlContextTest, FirstMarkedByte) {
 INSTANTIATE_TEST_SUITE_P(Cases, SqlContextTest, ::testing::ValuesIn(ContextCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(StartsWithKeyword, PassesOverBlanksAndComments) {
+  struct Case {
+    const char* text;
+    bool isCall;
+  };
+  const Case cases[] = {
+      {" CALL p()", true},
+      {"call p()", true},
+      {"\n\t/* c */ -- x\n# y\n Call p()", true},
+      {"/*!50000 CALL */ p()", true},
+      {"/*M!100100 call p() */", true},
+      {" CALLED", false},
+      {" UPDATE t SET a = 'CALL'", false},
+      {"/* CALL */ UPDATE t", false},
+      {"CAL", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StartsWithKeyword(c.text, "CALL"), c.isCall) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace veldrano
