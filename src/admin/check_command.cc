@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "admin/run_arguments.h"
 #include "admin/settings_report.h"
 #include "db/client_handles.h"
 #include "db/database_session.h"
 #include "db/session_report.h"
-#include "driver/command_line.h"
 #include "driver/run_environment.h"
 #include "driver/statement_preparation.h"
 #include "settings/connection_settings.h"
@@ -128,13 +128,7 @@ int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
   }
   const std::string section(args[0]);
   const std::string settingsPath(args[1]);
-  const std::vector<std::string> texts(args.begin() + 2, args.end());
-  std::vector<const char*> arguments;
-  for (const std::string& text : texts) {
-    arguments.push_back(text.c_str());
-  }
-  CommandLine commandLine;
-  CollectParameters(arguments, &commandLine);
+  std::vector<std::string> parameters = RunParameters(args);
 
   Findings findings(streams.out);
   ConnectionSettings settings = ReportSettings(settingsPath, &findings);
@@ -159,36 +153,27 @@ int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
   }
   SecureWipeString(&settings.password);
 
-  const std::string fileName = StatementFileName(settings.dbSystem);
-  int fileError = 0;
-  const ProfileFile file = ProfileFile::Load(fileName, &fileError);
-  std::string statement;
-  StatementReport report;
-  if (AssembleStatement(file, section, &statement, &report) != 0) {
-    if (fileError != 0) {
-      report.problem = StatementProblem::kFileUnreadable;
-      report.fileError = fileError;
-    }
-    findings.Fail("statement file", DescribeStatementProblem(report, fileName, section) +
-                                        " (veldrano would end with exit code 3)");
+  const SectionStatement read(settings.dbSystem, section);
+  if (!read.found()) {
+    findings.Fail("statement file", read.Problem() + " (veldrano would end with exit code 3)");
   } else {
-    findings.Say("statement file", fileName + ", section '" + section +
-                                       "': " + std::to_string(report.lines) + " line(s)");
-    const std::string assembled = statement;
-    std::vector<std::string> parameters = commandLine.parameters;
-    const TextEncoding statementEncoding =
-        report.unicodeMarked ? TextEncoding::kUtf8 : configuration.textEncoding;
-    std::string converted = statement;
+    findings.Say("statement file", read.fileName + ", section '" + section +
+                                       "': " + std::to_string(read.report.lines) + " line(s)");
+    // The warnings judge copies: the statement is prepared from the originals below.
+    std::string converted = read.text;
+    std::vector<std::string> convertedParameters = parameters;
     const RunTextsJudgement judgement = ConvertRunTextsToUtf8(
-        configuration.textEncoding, statementEncoding, &converted, parameters);
+        configuration.textEncoding,
+        read.report.unicodeMarked ? TextEncoding::kUtf8 : configuration.textEncoding, &converted,
+        convertedParameters);
     for (const std::string& warning :
-         StatementWarnings(file, section, assembled, commandLine.parameters, judgement)) {
+         StatementWarnings(read.file, section, read.text, parameters, judgement)) {
       findings.Say("warning", warning);
     }
     if (connected) {
-      const uint32_t refusal =
-          PrepareStatement(&session, configuration.textEncoding, report.unicodeMarked,
-                           &commandLine.parameters, &statement);
+      std::string statement = read.text;
+      const uint32_t refusal = PrepareStatement(&session, configuration.textEncoding,
+                                                read.report.unicodeMarked, &parameters, &statement);
       if (refusal != 0) {
         findings.Fail("statement", "refused: dbUpdate_Status: " + std::to_string(refusal) + " (" +
                                        RefusalMessage(refusal) + ")");

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "admin/run_arguments.h"
 #include "db/client_handles.h"
 #include "db/offline_quoting.h"
-#include "driver/command_line.h"
 #include "driver/run_environment.h"
 #include "settings/connection_settings.h"
 #include "settings/secure_wipe.h"
@@ -51,49 +51,33 @@ int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
     std::fprintf(streams.err, "%s\n", warning.c_str());
   }
 
-  const std::string fileName = StatementFileName(settings.dbSystem);
-  int fileError = 0;
-  const ProfileFile file = ProfileFile::Load(fileName, &fileError);
-  std::string statement;
-  StatementReport report;
-  if (AssembleStatement(file, section, &statement, &report) != 0) {
-    if (fileError != 0) {
-      report.problem = StatementProblem::kFileUnreadable;
-      report.fileError = fileError;
-    }
+  const SectionStatement read(settings.dbSystem, section);
+  if (!read.found()) {
     std::fprintf(streams.err,
                  "veldrano-admin: preview: no statement: %s; veldrano would end with exit code "
                  "3\n",
-                 DescribeStatementProblem(report, fileName, section).c_str());
+                 read.Problem().c_str());
     return kAdminExitNoStatement;
   }
 
-  // The parameters veldrano would collect from the same arguments.
-  const std::vector<std::string> texts(args.begin() + 2, args.end());
-  std::vector<const char*> arguments;
-  for (const std::string& text : texts) {
-    arguments.push_back(text.c_str());
-  }
-  CommandLine commandLine;
-  CollectParameters(arguments, &commandLine);
-
-  const std::string assembled = statement;
-  const RunTextsJudgement judgement =
-      ConvertRunTextsToUtf8(configuration.textEncoding,
-                            report.unicodeMarked ? TextEncoding::kUtf8 : configuration.textEncoding,
-                            &statement, commandLine.parameters);
+  std::vector<std::string> parameters = RunParameters(args);
+  std::string statement = read.text;
+  const RunTextsJudgement judgement = ConvertRunTextsToUtf8(
+      configuration.textEncoding,
+      read.report.unicodeMarked ? TextEncoding::kUtf8 : configuration.textEncoding, &statement,
+      parameters);
   PrintJudgement(streams, "statement", judgement.statement);
   for (size_t i = 0; i < judgement.parameters.size(); ++i) {
     PrintJudgement(streams, "value " + std::to_string(i + 1), judgement.parameters[i]);
   }
   for (const std::string& warning :
-       StatementWarnings(file, section, assembled, commandLine.parameters, judgement)) {
+       StatementWarnings(read.file, section, read.text, parameters, judgement)) {
     std::fprintf(streams.err, "veldrano-admin: preview: warning: %s\n", warning.c_str());
   }
 
   const ClientLibrary clientLibrary;
   const OfflineQuoting quoting;
-  SubstituteParameters(commandLine.parameters, quoting, &statement);
+  SubstituteParameters(parameters, quoting, &statement);
   std::fwrite(statement.data(), 1, statement.size(), streams.out);
   std::fputc('\n', streams.out);
   if (quoting.changedValues() > 0) {

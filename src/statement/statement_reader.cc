@@ -8,12 +8,6 @@ namespace {
 
 constexpr int kLastLineNumber = 999;
 
-// "SQL" and the line number as three zero-padded digits.
-std::string KeyName(int lineNumber) {
-  std::string digits = std::to_string(lineNumber);
-  return "SQL" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
-}
-
 }  // namespace
 
 std::string DescribeStatementProblem(const StatementReport& report, std::string_view fileName,
@@ -33,6 +27,11 @@ std::string DescribeStatementProblem(const StatementReport& report, std::string_
       return file + ": " + section + " goes on beyond SQL999 and would be cut";
   }
   return "";
+}
+
+std::string StatementKeyName(int lineNumber) {
+  std::string digits = std::to_string(lineNumber);
+  return "SQL" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
 }
 
 std::string StatementFileName(std::string_view dbSystem) {
@@ -65,13 +64,13 @@ int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
     if (lineNumber > kLastLineNumber) {
       // SQL001 to SQL999 all hold lines: a statement that goes on in SQL1000 cannot be held, and
       // running it cut short might run it without its WHERE clause.
-      if (file.Find(sectionName, KeyName(lineNumber), &line) && !line.empty()) {
+      if (file.Find(sectionName, StatementKeyName(lineNumber), &line) && !line.empty()) {
         *statementText = " ";
         report->problem = StatementProblem::kBeyondLastKey;
         return 3;
       }
       line = {};
-    } else if (!file.Find(sectionName, KeyName(lineNumber), &line)) {
+    } else if (!file.Find(sectionName, StatementKeyName(lineNumber), &line)) {
       line = {};
     }
     // The statement ends at the first missing or empty key; that final empty line is appended
@@ -90,23 +89,38 @@ int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
   return 3;
 }
 
+SectionStatement::SectionStatement(std::string_view dbSystem, std::string_view section)
+    : sectionName(section),
+      fileName(StatementFileName(dbSystem)),
+      file(ProfileFile::Load(fileName, &fileError)) {
+  if (AssembleStatement(file, sectionName, &text, &report) != 0 && fileError != 0) {
+    report.problem = StatementProblem::kFileUnreadable;
+    report.fileError = fileError;
+  }
+}
+
+std::string SectionStatement::Problem() const {
+  return DescribeStatementProblem(report, fileName, sectionName);
+}
+
 int GetIniValues(const std::string& sectionName, const std::string& dbSystem, bool debugMode,
                  std::FILE* console, std::string* statementText, StatementReport* report) {
   statementText->clear();
   if (debugMode) {
     std::fputs("\nStr GetIniValues\n", console);
   }
-  int fileError = 0;
-  const ProfileFile file = ProfileFile::Load(StatementFileName(dbSystem), &fileError);
-  const int result = AssembleStatement(file, sectionName, statementText, report);
-  if (result != 0 && fileError != 0 && report != nullptr) {
-    report->problem = StatementProblem::kFileUnreadable;
-    report->fileError = fileError;
+  SectionStatement statement(dbSystem, sectionName);
+  statementText->swap(statement.text);
+  if (report != nullptr) {
+    *report = statement.report;
   }
-  if (result == 0 && debugMode) {
+  if (!statement.found()) {
+    return 3;
+  }
+  if (debugMode) {
     std::fputs("  >>>>> SQL-Statement <<<<<\n", console);
   }
-  return result;
+  return 0;
 }
 
 }  // namespace veldrano

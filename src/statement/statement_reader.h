@@ -41,6 +41,10 @@ struct StatementReport {
 std::string DescribeStatementProblem(const StatementReport& report, std::string_view fileName,
                                      std::string_view sectionName);
 
+// The key of statement line `lineNumber`: "SQL" and the number as at least three zero-padded
+// digits (SQL001, SQL999, SQL1000).
+std::string StatementKeyName(int lineNumber);
+
 // The statement file's name: "./VELDRANO." + dbSystem + ".INI".
 std::string StatementFileName(std::string_view dbSystem);
 
@@ -60,6 +64,25 @@ int GetIniValues(const std::string& sectionName, const std::string& dbSystem, bo
 // REQUIRES: statementText != nullptr.
 int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
                       std::string* statementText, StatementReport* report = nullptr);
+
+// The statement file of `dbSystem` and the statement of one section, read as a run reads them,
+// kept together for commands that look at both (the file for warnings, the text to show).
+struct SectionStatement {
+  SectionStatement(std::string_view dbSystem, std::string_view sectionName);
+  SectionStatement(const SectionStatement&) = delete;
+  SectionStatement& operator=(const SectionStatement&) = delete;
+
+  bool found() const { return report.problem == StatementProblem::kNone; }
+  // Why there is no statement (see DescribeStatementProblem).
+  std::string Problem() const;
+
+  std::string sectionName;
+  std::string fileName;
+  int fileError = 0;
+  ProfileFile file;
+  std::string text;  // the statement as assembled, " " when there is none
+  StatementReport report;
+};
 
 // Appends one blank and `line` to *statementText. Returns 1 (running out of memory ends the
 // process through the driver's new-handler, so there is no failure result in practice).

@@ -6,17 +6,13 @@
 
 #include "statement/profile_syntax.h"
 #include "statement/sql_context.h"
+#include "statement/statement_reader.h"
 
 namespace veldrano {
 namespace {
 
 constexpr int kLastLineNumber = 999;
 constexpr std::size_t kLastPosition = 99;
-
-std::string KeyName(int number) {
-  std::string digits = std::to_string(number);
-  return "SQL" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
-}
 
 std::string Placeholder(std::size_t position) {
   return {'$',
@@ -48,7 +44,8 @@ void NumberingWarnings(const ProfileFile& file, std::string_view section,
   // The first key the statement does not reach.
   int end = 1;
   std::string_view line;
-  while (end <= kLastLineNumber && file.Find(section, KeyName(end), &line) && !line.empty()) {
+  while (end <= kLastLineNumber && file.Find(section, StatementKeyName(end), &line) &&
+         !line.empty()) {
     ++end;
   }
   int laterKey = 0;
@@ -65,12 +62,12 @@ void NumberingWarnings(const ProfileFile& file, std::string_view section,
     }
   }
   if (laterKey != 0) {
-    warnings->push_back("the statement ends at " + KeyName(end) +
+    warnings->push_back("the statement ends at " + StatementKeyName(end) +
                         ", which is missing or empty, but the section goes on to " +
-                        KeyName(laterKey) + ": those lines are not part of the statement");
+                        StatementKeyName(laterKey) + ": those lines are not part of the statement");
   }
   if (beyond != 0) {
-    warnings->push_back("the section has keys beyond SQL999 (up to " + KeyName(beyond) +
+    warnings->push_back("the section has keys beyond SQL999 (up to " + StatementKeyName(beyond) +
                         "): a statement that goes on in SQL1000 is not run at all");
   }
 }
@@ -79,7 +76,7 @@ void QuoteRuleWarnings(const ProfileFile& file, std::string_view section,
                        std::vector<std::string>* warnings) {
   std::string_view line;
   for (int number = 1; number <= kLastLineNumber; ++number) {
-    const std::string key = KeyName(number);
+    const std::string key = StatementKeyName(number);
     if (!file.Find(section, key, &line) || line.empty()) {
       break;
     }
