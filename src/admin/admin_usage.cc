@@ -26,8 +26,12 @@ void PrintAdminUsage(std::FILE* out) {
       "      read from ./VELDRANO.<DB_SYSTEM>.INI, without connecting. Values in\n"
       "      quoted literals are escaped as the client library does without a\n"
       "      connection (backslash escapes).\n"
+      "  check SECTION SETTINGS-FILE [PARAMETER...]\n"
+      "      Connect and check everything a run does but the statement.\n"
       "  --help\n"
       "      Print this text.\n"
+      "  --version\n"
+      "      Print the version.\n"
       "\n"
       "Exit status: 0 success, 1 refused input or a file that cannot be read or\n"
       "written, 2 wrong usage, 3 (preview) the section yields no statement.\n",

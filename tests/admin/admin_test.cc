@@ -435,5 +435,26 @@ TEST(AdminUsage, MisuseAndHelp) {
   }
 }
 
+TEST(AdminUsage, HelpListsEveryCommand) {
+  ScratchDir dir;
+  const ToolRun run = RunAdmin(dir, {"--help"}, "");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  for (const char* synopsis :
+       {"encrypt TEXT", "write-settings [--force] [--allow-other-keys] FILE", "show-settings FILE",
+        "preview SECTION FILE [PARAMETER...]", "check SECTION SETTINGS-FILE [PARAMETER...]",
+        "--help", "--version"}) {
+    EXPECT_NE(run.out.find("\n  "s + synopsis + "\n"), std::string::npos) << synopsis;
+  }
+}
+
+TEST(AdminUsage, VersionIsTheProjectVersion) {
+  ScratchDir dir;
+  const ToolRun run = RunAdmin(dir, {"--version"}, "");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "veldrano-admin " VELDRANO_PROJECT_VERSION "\n");
+  EXPECT_EQ(run.err, "");
+}
+
 }  // namespace
 }  // namespace veldrano
