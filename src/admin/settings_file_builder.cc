@@ -48,7 +48,7 @@ int ConnectionKeyIndex(std::string_view key) {
 std::string KeyProblem(std::string_view key, OtherKeys otherKeys) {
   const std::string quoted = "'" + std::string(key) + "'";
   if (key.find(' ') != std::string_view::npos) {
-    return "key " + quoted + " holds a blank (the key is all of the text before '=')";
+    return "key " + quoted + " holds a blank (the key is all of the text up to the '=')";
   }
   if (ConnectionKeyIndex(key) >= 0) {
     return {};

@@ -165,7 +165,7 @@ int Replace(const AdminStreams& streams, const std::string& path, const std::str
       const int error = errno;
       ::close(fd);
       ::unlink(temp.c_str());
-      return Fail(streams, target.path, "cannot keep the owner and group; not replaced", error);
+      return Fail(streams, target.path, "not replaced, cannot keep its owner and group", error);
     }
     mode = target.status.st_mode & 07777;
   }

@@ -203,12 +203,12 @@ TEST(AdminWriteSettings, RefusesInputAndWritesNothing) {
       {"blank after the key",
        {},
        "NET8 = x\nLOGIN=u\n",
-       refused + "line 1: key 'NET8 ' holds a blank (the key is all of the text before '=')" +
+       refused + "line 1: key 'NET8 ' holds a blank (the key is all of the text up to the '=')" +
            notWritten},
       {"blank before the key",
        {"--allow-other-keys"},
        "NET8=h\n LOGIN=u\n",
-       refused + "line 2: key ' LOGIN' holds a blank (the key is all of the text before '=')" +
+       refused + "line 2: key ' LOGIN' holds a blank (the key is all of the text up to the '=')" +
            notWritten},
       {"connection key in lower case",
        {},
@@ -367,7 +367,7 @@ TEST(AdminWriteSettings, ForceKeepsOwnerGroupAndMode) {
   });
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "veldrano-admin: " + rootsFile +
-                         ": cannot keep the owner and group; not replaced: Operation not "
+                         ": not replaced, cannot keep its owner and group: Operation not "
                          "permitted\n");
   EXPECT_EQ(ReadFileBytes(rootsFile), "root's content\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), 1);
