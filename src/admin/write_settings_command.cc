@@ -109,9 +109,10 @@ int FindReplaceTarget(const AdminStreams& streams, const std::string& path, Repl
     return errno == ENOENT ? kAdminExitOk : Fail(streams, path, "cannot examine", errno);
   }
   if (S_ISLNK(entry.st_mode)) {
-    // stat lets the kernel follow the link, under its own rules (a link
-    // planted by another user in a shared sticky directory is refused, a
-    // dangling one fails); canonical names the file it reached.
+    // stat lets the kernel follow the link under its own rules (where the
+    // system protects them, a link that another user planted in a shared
+    // sticky directory is not followed; a dangling one fails); canonical
+    // then names the file it reached.
     struct stat reached {};
     if (::stat(path.c_str(), &reached) != 0) {
       return Fail(streams, path, "cannot follow the symbolic link", errno);
