@@ -1,10 +1,11 @@
-# Installs the manual pages and the README, and configures CPack to build a
-# Debian package of the whole installation.
+# Installs the manual pages, the README, the copyright file and the Debian
+# changelog, and configures CPack to build a Debian package of the whole
+# installation that lintian accepts without errors or warnings.
 #
 # Include it from the root CMakeLists.txt after the subdirectories: the
 # executables install themselves from their own folders (src/driver,
 # src/admin), and this file adds only what belongs to no target. Man pages and
-# the README go into the install component "doc", so that
+# the documents go into the install component "doc", so that
 # `cmake --install <build> --component doc` installs them on their own.
 include(GNUInstallDirs)
 
@@ -35,6 +36,33 @@ else()
 endif()
 install(FILES ${veldrano_man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT doc)
 
+# The package's version: the project's with the Debian revision 1. (A version
+# without a revision marks a native package, which is to carry changelog.gz
+# instead of changelog.Debian.gz.)
+set(VELDRANO_DEB_REVISION 1)
+set(VELDRANO_DEB_VERSION ${PROJECT_VERSION}-${VELDRANO_DEB_REVISION})
+set(VELDRANO_MAINTAINER "KALDERION-Projekt <veldrano@kalderion.invalid>")
+
+# The copyright file, machine-readable, and the Debian changelog, whose top
+# entry carries the package's version; gzip -9n as for the manual pages.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT doc)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/deb/changelog.Debian.in
+               ${PROJECT_BINARY_DIR}/deb/changelog.Debian @ONLY)
+if(VELDRANO_GZIP)
+  set(changelog ${PROJECT_BINARY_DIR}/deb/changelog.Debian)
+  add_custom_command(
+    OUTPUT ${changelog}.gz
+    COMMAND ${VELDRANO_GZIP} -9 -n -k -f ${changelog}
+    DEPENDS ${changelog}
+    COMMENT "Compressing the Debian changelog"
+    VERBATIM)
+  add_custom_target(veldrano_deb_changelog ALL DEPENDS ${changelog}.gz)
+  install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
+else()
+  message(WARNING "gzip is missing; the package will have no changelog")
+endif()
+
 if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT doc)
@@ -47,20 +75,27 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veldrano)
 set(CPACK_PACKAGE_VENDOR "KALDERION-Projekt")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "KALDERION-Projekt <veldrano@kalderion.invalid>")
+set(CPACK_PACKAGE_CONTACT "${VELDRANO_MAINTAINER}")
+# The synopsis stays under 80 characters and every line of the extended
+# description under 80 with its leading blank.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "run one SQL data-changing statement on a MariaDB/MySQL server and commit it")
 set(CPACK_PACKAGE_DESCRIPTION
-    "veldrano carries out one SQL statement, read from a section of a statement file,\n"
-    "with the command line's parameters put into its placeholders, on a MariaDB or\n"
-    "MySQL server, and commits it. It reads the connection values from an encrypted\n"
-    "settings file and reports the outcome through its exit status.\n"
+    "veldrano carries out one SQL statement, read from a section of a statement\n"
+    "file, with the command line's parameters put into its placeholders, on a\n"
+    "MariaDB or MySQL server, and commits it. It reads the connection values from\n"
+    "an encrypted settings file and reports the outcome through its exit status.\n"
     "veldrano-admin writes and checks the settings files and previews statements.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_STRIP_FILES ON)
+# packaging/deb/finish_staging.cmake strips the executables (dropping the
+# sections that CPack's own stripping keeps) and adds the lintian overrides.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_VELDRANO_STRIP "${CMAKE_STRIP}")
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb/finish_staging.cmake)
 
 set(CPACK_DEBIAN_PACKAGE_NAME veldrano)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KALDERION-Projekt <veldrano@kalderion.invalid>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELDRANO_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${VELDRANO_DEB_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps computes the dependencies from the executables, the client

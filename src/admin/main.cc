@@ -38,6 +38,11 @@ int main(int argc, char** argv) {
     veldrano::PrintAdminUsage(stdout);
     return veldrano::kAdminExitOk;
   }
+  if (name == "--version") {
+    // VELDRANO_VERSION is the project's version, set by the build.
+    std::printf("veldrano-admin %s\n", VELDRANO_VERSION);
+    return veldrano::kAdminExitOk;
+  }
   const veldrano::AdminArgs args(argv + 2, argv + argc);
   for (const Command& command : kCommands) {
     if (command.name == name) {

@@ -1,10 +1,13 @@
 #include "admin/settings_file_builder.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "settings/blowfish.h"
+#include "settings/connection_settings.h"
 #include "settings/secure_wipe.h"
 #include "settings/settings_reader.h"
 #include "settings/value_cipher.h"
@@ -24,6 +27,74 @@ bool HasControlCharacter(std::string_view text) {
   return false;
 }
 
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The index of `key` in kConnectionSettingKeys, or -1.
+int ConnectionKeyIndex(std::string_view key) {
+  for (size_t i = 0; i < kConnectionSettingKeys.size(); ++i) {
+    if (key == kConnectionSettingKeys[i]) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+// Why `key`, free of control characters and ';', cannot be written; empty
+// when it can.
+std::string KeyProblem(std::string_view key, OtherKeys otherKeys) {
+  const std::string quoted = "'" + std::string(key) + "'";
+  if (key.find(' ') != std::string_view::npos) {
+    return "key " + quoted + " holds a blank (the key is all of the text up to the '=')";
+  }
+  if (ConnectionKeyIndex(key) >= 0) {
+    return {};
+  }
+  for (const char* known : kConnectionSettingKeys) {
+    if (EqualIgnoringAsciiCase(key, known)) {
+      return "key " + quoted + " must be written " + known + " (keys are matched exactly)";
+    }
+  }
+  if (otherKeys == OtherKeys::kRefuse) {
+    return "unknown key " + quoted +
+           " (veldrano reads NET8, LOGIN, PASS and DB_SYSTEM; --allow-other-keys writes other "
+           "keys too)";
+  }
+  return {};
+}
+
+// Why the connection key `key` cannot have `value`; empty when it can. An
+// empty NET8 means the local server and an empty PASS no password, but
+// veldrano never connects with an empty LOGIN, and DB_SYSTEM names the
+// statement file.
+std::string_view EmptyValueProblem(std::string_view key, std::string_view value) {
+  if (!value.empty()) {
+    return {};
+  }
+  if (key == "LOGIN") {
+    return "LOGIN is empty (veldrano never connects with an empty login)";
+  }
+  if (key == "DB_SYSTEM") {
+    return "DB_SYSTEM is empty (it names the statement file VELDRANO.<DB_SYSTEM>.INI)";
+  }
+  return {};
+}
+
+// The connection keys that no line gave, as "PASS, DB_SYSTEM"; empty when
+// all four are there.
+std::string MissingConnectionKeys(const std::array<bool, 4>& given) {
+  std::string missing;
+  for (size_t i = 0; i < given.size(); ++i) {
+    if (!given[i]) {
+      missing.append(missing.empty() ? "" : ", ").append(kConnectionSettingKeys[i]);
+    }
+  }
+  return missing;
+}
+
 int Refuse(size_t lineNumber, std::string_view reason, std::string* error) {
   *error = "line " + std::to_string(lineNumber) + ": ";
   error->append(reason);
@@ -32,9 +103,10 @@ int Refuse(size_t lineNumber, std::string_view reason, std::string* error) {
 
 }  // namespace
 
-int BuildSettingsFile(std::string_view input, std::string* fileText, int* recordCount,
-                      std::string* error) {
+int BuildSettingsFile(std::string_view input, OtherKeys otherKeys, std::string* fileText,
+                      int* recordCount, std::string* error) {
   std::string text;
+  std::array<bool, 4> given{};
   std::map<std::string, size_t, std::less<>> keyLines;
   BlowfishContext context;
   int records = 0;
@@ -62,6 +134,9 @@ int BuildSettingsFile(std::string_view input, std::string* fileText, int* record
     if (key.find(';') != std::string_view::npos || HasControlCharacter(key)) {
       return Refuse(lineNumber, "key must not hold ';' or control characters", error);
     }
+    if (const std::string problem = KeyProblem(key, otherKeys); !problem.empty()) {
+      return Refuse(lineNumber, problem, error);
+    }
     if (value.find('\0') != std::string_view::npos) {
       return Refuse(lineNumber, "value must not hold a NUL byte", error);
     }
@@ -71,6 +146,12 @@ int BuildSettingsFile(std::string_view input, std::string* fileText, int* record
           lineNumber,
           "key " + std::string(key) + " already given on line " + std::to_string(previous->second),
           error);
+    }
+    if (const int index = ConnectionKeyIndex(key); index >= 0) {
+      given[static_cast<size_t>(index)] = true;
+      if (const std::string_view problem = EmptyValueProblem(key, value); !problem.empty()) {
+        return Refuse(lineNumber, problem, error);
+      }
     }
     ++records;
     const std::string number = std::to_string(records);
@@ -90,6 +171,10 @@ int BuildSettingsFile(std::string_view input, std::string* fileText, int* record
   }
   if (records == 0) {
     *error = "no KEY=VALUE lines in the input";
+    return 0;
+  }
+  if (const std::string missing = MissingConnectionKeys(given); !missing.empty()) {
+    *error = "no line for " + missing + " (veldrano needs NET8, LOGIN, PASS and DB_SYSTEM)";
     return 0;
   }
   *fileText = std::move(text);

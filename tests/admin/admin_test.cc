@@ -1,7 +1,13 @@
 // veldrano-admin, tested through its executable.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +24,7 @@ namespace {
 
 using test_support::Enc;
 using test_support::ReadFileBytes;
+using test_support::RunInChild;
 using test_support::RunTool;
 using test_support::ScratchDir;
 using test_support::ToolRun;
@@ -28,6 +35,46 @@ ToolRun RunAdmin(const ScratchDir& dir, const std::vector<std::string>& args,
                  std::string_view input) {
   return RunTool(VELDRANO_ADMIN_PATH, args,
                  {.workingDir = dir.path(), .input = std::string(input)});
+}
+
+// Runs veldrano-admin with `args` in a child that `prepare` sets up first (its standard input,
+// its user); `prepare` returns false when that failed.
+ToolRun RunAdminPrepared(const ScratchDir& dir, const std::vector<std::string>& args,
+                         const std::function<bool()>& prepare) {
+  std::vector<std::string> argv = {VELDRANO_ADMIN_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) {
+    pointers.push_back(arg.data());
+  }
+  pointers.push_back(nullptr);
+  return RunInChild(dir.path(), [&] {
+    if (!prepare()) {
+      return 126;
+    }
+    execv(pointers[0], pointers.data());
+    return 127;
+  });
+}
+
+// Makes the file at `path` the child's standard input.
+bool InputFrom(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags);
+  if (fd < 0 || dup2(fd, 0) != 0) {
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+const std::string kFourKeys = "NET8=h\nLOGIN=u\nPASS=p\nDB_SYSTEM=M\n";
+
+// Replaces every "{file}" in `text` by `path`.
+std::string WithPath(std::string text, const std::string& path) {
+  for (size_t at; (at = text.find("{file}")) != std::string::npos;) {
+    text.replace(at, 6, path);
+  }
+  return text;
 }
 
 bool Exists(const std::string& path) {
@@ -58,18 +105,21 @@ TEST(AdminWriteSettings, ReadBackByKey) {
     const char* name;
     std::string input;
     ConnectionSettings expected;
+    std::vector<std::string> options = {};
   };
   const std::string longest(192, 'P');  // "3;PASS;" + 384 hex + "\n" is 392 characters
   const std::vector<Case> cases = {
       {"plain",
        "NET8=db.example.org\nLOGIN=app\nPASS=p;a=ss w0rd#\nDB_SYSTEM=MYSQL\n",
        {"db.example.org", "app", "p;a=ss w0rd#", "MYSQL"}},
-      {"crlf, comments, blank lines, no final lf",
+      {"crlf, comments, blank lines, no final lf, another key allowed",
        "# connection\r\n\r\nDB_SYSTEM=MARIADB\r\nNET8=h\r\nPASS=\r\nLOGIN=u\r\nOTHER=x",
-       {"h", "u", "", "MARIADB"}},
-      {"value with cr inside and trailing blanks",
-       "NET8=a\rb  \nLOGIN= u \n",
-       {"a\rb  ", " u ", "", ""}},
+       {"h", "u", "", "MARIADB"},
+       {"--allow-other-keys"}},
+      {"values kept verbatim: cr inside, blanks around",
+       "NET8=a\rb  \nLOGIN= u \nPASS= = \nDB_SYSTEM=M \n",
+       {"a\rb  ", " u ", " = ", "M "}},
+      {"empty host and password", "NET8=\nLOGIN=u\nPASS=\nDB_SYSTEM=M\n", {"", "u", "", "M"}},
       {"longest password that fits",
        "NET8=h\nLOGIN=u\nPASS=" + longest + "\nDB_SYSTEM=M\n",
        {"h", "u", longest, "M"}},
@@ -79,7 +129,10 @@ TEST(AdminWriteSettings, ReadBackByKey) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.path() + "/kd.ini";
     std::remove(path.c_str());
-    const ToolRun run = RunAdmin(dir, {"write-settings", path}, c.input);
+    std::vector<std::string> args = {"write-settings"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(path);
+    const ToolRun run = RunAdmin(dir, args, c.input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Mode(path), 0600u);
     ConnectionSettings settings;
@@ -94,50 +147,152 @@ TEST(AdminWriteSettings, ReadBackByKey) {
 TEST(AdminWriteSettings, FileFormat) {
   ScratchDir dir;
   const std::string path = dir.path() + "/kd.ini";
-  ASSERT_EQ(RunAdmin(dir, {"write-settings", path}, "NET8=h\nLOGIN=u\n").exitCode, 0);
-  EXPECT_EQ(ReadFileBytes(path),
-            "1;SETTINGS;\n1;NET8;" + Enc("h") + "\n2;SETTINGS;\n2;LOGIN;" + Enc("u") + "\n");
+  const ToolRun run = RunAdmin(dir, {"write-settings", path}, kFourKeys);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "wrote 4 records to " + path + "\n");
+  EXPECT_EQ(ReadFileBytes(path), "1;SETTINGS;\n1;NET8;" + Enc("h") + "\n2;SETTINGS;\n2;LOGIN;" +
+                                     Enc("u") + "\n3;SETTINGS;\n3;PASS;" + Enc("p") +
+                                     "\n4;SETTINGS;\n4;DB_SYSTEM;" + Enc("M") + "\n");
 }
 
-TEST(AdminWriteSettings, RefusesWhatCannotBeReadBack) {
+TEST(AdminWriteSettings, RefusesInputAndWritesNothing) {
   struct Case {
     const char* name;
-    std::vector<std::string> args;  // FILE is appended
+    std::vector<std::string> options;  // FILE is appended
     std::string input;
-    int exitCode;
-    std::string message;
+    std::string err;  // "{file}" stands for FILE
+    int exitCode = 1;
   };
+  const std::string refused = "veldrano-admin: write-settings: ";
+  const std::string notWritten = "; {file} not written\n";
+  const std::string needed = " (veldrano needs NET8, LOGIN, PASS and DB_SYSTEM)";
   const std::vector<Case> cases = {
-      {"key with semicolon", {}, "NET8=h\nLO;GIN=u\n", 1, "line 2: key must not hold ';'"},
-      {"key with control character", {}, "NE\x1AT8=h\n", 1, "line 1: key must not hold"},
-      {"empty key", {}, "=h\n", 1, "line 1: empty key"},
-      {"no equals sign", {}, "NET8=h\nLOGIN\n", 1, "line 2: expected KEY=VALUE"},
+      {"key with semicolon",
+       {},
+       "NET8=h\nLO;GIN=u\n",
+       refused + "line 2: key must not hold ';' or control characters" + notWritten},
+      {"key with control character",
+       {},
+       "NE\x1AT8=h\n",
+       refused + "line 1: key must not hold ';' or control characters" + notWritten},
+      {"empty key", {}, "=h\n", refused + "line 1: empty key" + notWritten},
+      {"no equals sign",
+       {},
+       "NET8=h\nLOGIN\n",
+       refused + "line 2: expected KEY=VALUE" + notWritten},
       {"duplicate key",
        {},
        "NET8=a\nPASS=p\nNET8=b\n",
-       1,
-       "line 3: key NET8 already given on line 1"},
+       refused + "line 3: key NET8 already given on line 1" + notWritten},
       {"password too long",
        {},
        "PASS=" + std::string(193, 'P') + "\n",
-       1,
-       "line 1: value of PASS is too long for a settings line (at most 192 bytes"},
-      {"nul in value", {}, "PASS=a\0b\n"s, 1, "line 1: value must not hold a NUL byte"},
-      {"no input", {}, "", 1, "no KEY=VALUE lines"},
-      {"only comments", {}, "# nothing\n\n", 1, "no KEY=VALUE lines"},
-      {"unknown option", {"--forse"}, "NET8=h\n", 2, "unknown option --forse"},
-      {"two files", {"other.ini"}, "NET8=h\n", 2, "exactly one FILE"},
+       refused +
+           "line 1: value of PASS is too long for a settings line (at most 192 bytes with this "
+           "key)" +
+           notWritten},
+      {"nul in value",
+       {},
+       "PASS=a\0b\n"s,
+       refused + "line 1: value must not hold a NUL byte" + notWritten},
+      {"no input", {}, "", refused + "no KEY=VALUE lines in the input" + notWritten},
+      {"only comments",
+       {},
+       "# nothing\n\n",
+       refused + "no KEY=VALUE lines in the input" + notWritten},
+      {"blank after the key",
+       {},
+       "NET8 = x\nLOGIN=u\n",
+       refused + "line 1: key 'NET8 ' holds a blank (the key is all of the text up to the '=')" +
+           notWritten},
+      {"blank before the key",
+       {"--allow-other-keys"},
+       "NET8=h\n LOGIN=u\n",
+       refused + "line 2: key ' LOGIN' holds a blank (the key is all of the text up to the '=')" +
+           notWritten},
+      {"connection key in lower case",
+       {},
+       "# settings\nnet8=h\n",
+       refused + "line 2: key 'net8' must be written NET8 (keys are matched exactly)" + notWritten},
+      {"connection key in mixed case, other keys allowed",
+       {"--allow-other-keys"},
+       "NET8=h\nLogin=u\n",
+       refused + "line 2: key 'Login' must be written LOGIN (keys are matched exactly)" +
+           notWritten},
+      {"unknown key",
+       {},
+       kFourKeys + "COLOR=blue\n",
+       refused +
+           "line 5: unknown key 'COLOR' (veldrano reads NET8, LOGIN, PASS and DB_SYSTEM; "
+           "--allow-other-keys writes other keys too)" +
+           notWritten},
+      {"empty LOGIN",
+       {},
+       "NET8=h\nLOGIN=\nPASS=p\nDB_SYSTEM=M\n",
+       refused + "line 2: LOGIN is empty (veldrano never connects with an empty login)" +
+           notWritten},
+      {"empty DB_SYSTEM",
+       {},
+       "NET8=h\nLOGIN=u\nPASS=p\nDB_SYSTEM=\n",
+       refused +
+           "line 4: DB_SYSTEM is empty (it names the statement file VELDRANO.<DB_SYSTEM>.INI)" +
+           notWritten},
+      {"missing NET8",
+       {},
+       "LOGIN=u\nPASS=p\nDB_SYSTEM=M\n",
+       refused + "no line for NET8" + needed + notWritten},
+      {"missing PASS and DB_SYSTEM, other keys allowed",
+       {"--allow-other-keys"},
+       "NET8=h\nLOGIN=u\nOTHER=x\n",
+       refused + "no line for PASS, DB_SYSTEM" + needed + notWritten},
+      {"unknown option",
+       {"--forse"},
+       kFourKeys,
+       "veldrano-admin: write-settings: unknown option --forse\n",
+       2},
+      {"two files",
+       {"other.ini"},
+       kFourKeys,
+       "veldrano-admin: write-settings takes exactly one FILE\n",
+       2},
   };
   ScratchDir dir;
   const std::string path = dir.path() + "/kd.ini";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = {"write-settings"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(path);
     const ToolRun run = RunAdmin(dir, args, c.input);
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, WithPath(c.err, path));
+    EXPECT_FALSE(Exists(path));
+  }
+}
+
+TEST(AdminWriteSettings, FailingStandardInputWritesNothing) {
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& dir)> prepare;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"standard input closed", [](const std::string&) { return close(0) == 0; },
+       "Bad file descriptor"},
+      {"standard input a directory",
+       [](const std::string& dir) { return InputFrom(dir, O_RDONLY | O_DIRECTORY); },
+       "Is a directory"},
+  };
+  ScratchDir dir;
+  const std::string path = dir.path() + "/kd.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = RunAdminPrepared(dir, {"write-settings", "--force", path},
+                                         [&] { return c.prepare(dir.path()); });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "veldrano-admin: write-settings: cannot read standard input: "s + c.reason +
+                           "; " + path + " not written\n");
+    EXPECT_EQ(run.out, "");
     EXPECT_FALSE(Exists(path));
   }
 }
@@ -146,14 +301,14 @@ TEST(AdminWriteSettings, ReplacesOnlyWithForce) {
   ScratchDir dir;
   const std::string path = dir.Write("kd.ini", "old content\n");
   chmod(path.c_str(), 0644);
-  ToolRun run = RunAdmin(dir, {"write-settings", path}, "NET8=new\n");
+  ToolRun run = RunAdmin(dir, {"write-settings", path}, kFourKeys);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("exists; use --force"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "veldrano-admin: " + path + " exists; use --force to replace it\n");
   EXPECT_EQ(ReadFileBytes(path), "old content\n");
 
-  run = RunAdmin(dir, {"write-settings", "--force", path}, "NET8=new\n");
+  run = RunAdmin(dir, {"write-settings", "--force", path}, "NET8=new\nLOGIN=u\nPASS=\nDB_SYSTEM=M");
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(Mode(path), 0600u);
+  EXPECT_EQ(Mode(path), 0644u);  // the operator's choice stays
   ConnectionSettings settings;
   FillConnectionSettings(path, &settings);
   EXPECT_EQ(settings.host, "new");
@@ -163,6 +318,98 @@ TEST(AdminWriteSettings, ReplacesOnlyWithForce) {
   EXPECT_EQ(run.exitCode, 1);
   FillConnectionSettings(path, &settings);
   EXPECT_EQ(settings.host, "new");
+
+  // --force on a missing file creates it as without.
+  const std::string fresh = dir.path() + "/fresh.ini";
+  run = RunAdmin(dir, {"write-settings", "--force", fresh}, kFourKeys);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Mode(fresh), 0600u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(AdminWriteSettings, ForceKeepsOwnerGroupAndMode) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to give files to another user";
+  }
+  const passwd* nobody = getpwnam("nobody");
+  const group* nogroup = getgrnam("nogroup");
+  ASSERT_NE(nobody, nullptr);
+  ASSERT_NE(nogroup, nullptr);
+  const uid_t nobodyUid = nobody->pw_uid;
+  const gid_t nogroupGid = nogroup->gr_gid;
+  ScratchDir dir;
+  const std::string path = dir.Write("kd.ini", "old content\n");
+  ASSERT_EQ(chown(path.c_str(), nobodyUid, nogroupGid), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+
+  ToolRun run = RunAdmin(dir, {"write-settings", "--force", path}, kFourKeys);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, nobodyUid);
+  EXPECT_EQ(st.st_gid, nogroupGid);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ConnectionSettings settings;
+  FillConnectionSettings(path, &settings);
+  EXPECT_EQ(settings.login, "u");
+
+  // A caller who may replace the file (the directory is open to all) but cannot give the new
+  // file the old one's owner replaces nothing.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
+  const std::string shared = dir.path() + "/shared";
+  const std::string rootsFile = dir.Write("shared/kd.ini", "root's content\n");
+  const std::string input = dir.Write("input", kFourKeys);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(rootsFile.c_str(), 0644), 0);
+  run = RunAdminPrepared(dir, {"write-settings", "--force", rootsFile}, [&] {
+    return InputFrom(input, O_RDONLY) && setgroups(0, nullptr) == 0 && setgid(nogroupGid) == 0 &&
+           setuid(nobodyUid) == 0;
+  });
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "veldrano-admin: " + rootsFile +
+                         ": not replaced, cannot keep its owner and group: Operation not "
+                         "permitted\n");
+  EXPECT_EQ(ReadFileBytes(rootsFile), "root's content\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), 1);
+}
+
+TEST(AdminWriteSettings, SymbolicLinkIsWrittenThrough) {
+  ScratchDir dir;
+  const std::string target = dir.Write("versions/v1/kd.ini", "old content\n");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  const std::string link = dir.path() + "/kd.ini";
+  ASSERT_EQ(symlink("versions/v1/kd.ini", link.c_str()), 0);
+
+  ToolRun run = RunAdmin(dir, {"write-settings", link}, kFourKeys);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "veldrano-admin: " + link + " exists; use --force to replace it\n");
+  EXPECT_EQ(ReadFileBytes(target), "old content\n");
+
+  run = RunAdmin(dir, {"write-settings", "--force", link}, kFourKeys);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "wrote 4 records to " + target + " (linked from " + link + ")\n");
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::read_symlink(link, error), "versions/v1/kd.ini");
+  EXPECT_EQ(Mode(target), 0640u);
+  ConnectionSettings settings;
+  FillConnectionSettings(link, &settings);
+  EXPECT_EQ(settings.dbSystem, "M");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "/versions/v1"), {}), 1);
+
+  // A link that leads nowhere, or to a directory, is refused and creates nothing.
+  const std::string dangling = dir.path() + "/dangling.ini";
+  ASSERT_EQ(symlink("versions/v2/kd.ini", dangling.c_str()), 0);
+  run = RunAdmin(dir, {"write-settings", "--force", dangling}, kFourKeys);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "veldrano-admin: " + dangling +
+                         ": cannot follow the symbolic link: No such file or directory\n");
+  EXPECT_FALSE(Exists(dir.path() + "/versions/v2"));
+  const std::string toDirectory = dir.path() + "/directory.ini";
+  ASSERT_EQ(symlink("versions", toDirectory.c_str()), 0);
+  run = RunAdmin(dir, {"write-settings", "--force", toDirectory}, kFourKeys);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err,
+            "veldrano-admin: " + dir.path() + "/versions is not a regular file; not replaced\n");
 }
 
 TEST(AdminUsage, MisuseAndHelp) {
@@ -186,6 +433,27 @@ TEST(AdminUsage, MisuseAndHelp) {
     EXPECT_EQ(run.out.rfind("Usage: veldrano-admin COMMAND", 0), 0u) << run.out;
     EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
   }
+}
+
+TEST(AdminUsage, HelpListsEveryCommand) {
+  ScratchDir dir;
+  const ToolRun run = RunAdmin(dir, {"--help"}, "");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  for (const char* synopsis :
+       {"encrypt TEXT", "write-settings [--force] [--allow-other-keys] FILE", "show-settings FILE",
+        "preview SECTION FILE [PARAMETER...]", "check SECTION SETTINGS-FILE [PARAMETER...]",
+        "--help", "--version"}) {
+    EXPECT_NE(run.out.find("\n  "s + synopsis + "\n"), std::string::npos) << synopsis;
+  }
+}
+
+TEST(AdminUsage, VersionIsTheProjectVersion) {
+  ScratchDir dir;
+  const ToolRun run = RunAdmin(dir, {"--version"}, "");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "veldrano-admin " VELDRANO_PROJECT_VERSION "\n");
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace
