@@ -15,6 +15,7 @@
 #include "settings/connection_settings.h"
 #include "settings/secure_wipe.h"
 #include "statement/profile_file.h"
+#include "statement/sql_context.h"
 #include "statement/statement_reader.h"
 #include "statement/statement_warnings.h"
 #include "statement/text_encoding.h"
@@ -109,8 +110,15 @@ void ReportSession(DatabaseSession* session, Findings* findings) {
 void ReportPlan(DatabaseSession* session, const std::string& statement, Findings* findings) {
   std::vector<PlanRow> plan;
   if (dbExplain(session, statement, &plan) != DbResult::kOk) {
-    findings->Say("explain", "not explained: " + std::to_string(session->lastErrorNumber) + " " +
-                                 session->lastErrorMessage);
+    const std::string reason =
+        std::to_string(session->lastErrorNumber) + " " + session->lastErrorMessage;
+    // The server explains no CALL; any other statement it cannot explain, it would not run
+    // either (a missing table, a missing privilege, a syntax error).
+    if (StartsWithKeyword(statement, "CALL")) {
+      findings->Say("explain", "not explained: " + reason);
+    } else {
+      findings->Fail("explain", "the server refuses the statement: " + reason);
+    }
     return;
   }
   for (const PlanRow& row : plan) {

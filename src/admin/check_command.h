@@ -17,8 +17,9 @@
 // A finding that keeps a run from going through says why (e.g. "connection: failed:
 // dbConnect_Status: 1045 (Access denied ...)", "statement file: ...: No such file or directory").
 // The password is never shown. Nothing is changed on the server: the connection is closed without
-// COMMIT, and the statement is only explained, never run; a statement the server cannot explain
-// (a CALL) is reported as not explained, which is no failure.
+// COMMIT, and the statement is only explained, never run. A CALL, which the server cannot
+// explain, is reported as not explained, which is no failure; any other statement the server
+// refuses to explain it would refuse to run ("explain: the server refuses the statement: ...").
 //
 // Exit status 0 when a run would go through, 1 when it would not, 2 for a wrong command line.
 #ifndef VELDRANO_ADMIN_CHECK_COMMAND_H_

@@ -63,8 +63,8 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
 // REQUIRES: session->connection is set (dbConnect was called).
 DbResult dbQuery(DatabaseSession* session, std::string_view text);
 
-// Runs sqlText and judges it by the rows it changed: for a CALL, the rows that the last
-// statement inside the procedure changed, as the server reports them with the call's end.
+// Runs sqlText and judges it by the rows it changed: for a CALL, the count the server reports
+// with the call's end (MariaDB: the rows all the procedure's statements changed).
 // REQUIRES: session->connection is set.
 UpdateResult dbUpdate(DatabaseSession* session, std::string_view sqlText);
 

@@ -72,6 +72,18 @@ void NumberingWarnings(const ProfileFile& file, std::string_view section,
   }
 }
 
+// True when a placeholder of `line` stands outside any quoted literal or identifier of the line:
+// a line that lost its outer quotes may still quote its placeholders inside ('$parm01').
+bool HasPlaceholderInCode(std::string_view line) {
+  for (std::size_t at = line.find("$parm"); at != std::string_view::npos;
+       at = line.find("$parm", at + 1)) {
+    if (SqlContextAt(line, at, true).context == SqlContext::kCode) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void QuoteRuleWarnings(const ProfileFile& file, std::string_view section,
                        std::vector<std::string>* warnings) {
   std::string_view line;
@@ -80,7 +92,7 @@ void QuoteRuleWarnings(const ProfileFile& file, std::string_view section,
     if (!file.Find(section, key, &line) || line.empty()) {
       break;
     }
-    if (file.QuotesRemoved(section, key) && line.find("$parm") != std::string_view::npos) {
+    if (file.QuotesRemoved(section, key) && HasPlaceholderInCode(line)) {
       warnings->push_back(key +
                           " lost its enclosing quotes to the statement file's quote-pair rule: "
                           "its placeholders are put in verbatim, not as quoted literals");

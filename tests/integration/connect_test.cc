@@ -217,9 +217,8 @@ const Case kCases[] = {
      .host = "localhost",
      .optionFile = "[client]\nprotocol=tcp\nport={port}\nsocket={dir}/no-server.sock\n",
      .connectLine = kTcpTlsLine},
-    // Fails at present: the tool takes the socket and asks for no TLS, while the client library
-    // connects over TCP to any host but localhost whatever the protocol, so the run goes over
-    // TCP without TLS although the server offers it.
+    // The client library takes the socket only for localhost; with protocol=socket the tool
+    // names no other host, so the run goes where the options say (and asks no TLS there).
     {.name = "ProtocolSocketWithTcpHost",
      .host = "127.0.0.1",
      .optionFile = "[client]\nprotocol=SOCKET\nsocket={socket}\nport={port}\n",

@@ -283,9 +283,8 @@ const CallCase kCallCases[] = {
      "UPDATE {t} SET status = 7 WHERE id = 2; SELECT status FROM {t} WHERE id = 2; "
      "SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 4711, MESSAGE_TEXT = 'refused';",
      kStatementFailed, "dbUpdate_Status: 4711\n", kTemplateStatuses, "ROLLBACK"},
-    // Fails at present: the error is the CALL's first result, so the tool takes the CALL for a
-    // single statement that failed whole, sends COMMIT and so commits the procedure's UPDATE,
-    // while exit 4 tells the caller that nothing is in the database.
+    // The error is the CALL's first result, yet the procedure's UPDATE has finished: only a
+    // ROLLBACK keeps exit 4's promise that nothing is in the database.
     {"ErrorBeforeAnyResultSet",
      "UPDATE {t} SET status = 7 WHERE id = 2; "
      "SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 4711, MESSAGE_TEXT = 'refused';",
