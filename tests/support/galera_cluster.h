@@ -6,7 +6,7 @@
 // database, tables and accounts of the db_server fixture's server (test_server.h), and
 // 'veldrano'@'127.0.0.1' for runs over TCP; TestClient on a node's `socket` is the administrator
 // connection for set-up and checks. Reads that must see every transaction committed anywhere in
-// the cluster first set wsrep_sync_wait (ReadSynced does).
+// the cluster first set wsrep_sync_wait (ConnectSynced does).
 //
 // Commands wait as the script does: RestartNode until the node is Synced again in a cluster of all
 // running nodes, BootstrapNode until the node is a primary component again. Everything reports
@@ -27,7 +27,7 @@ inline constexpr int kClusterNodes = 3;
 
 struct GaleraNode {
   int number = 0;            // 1..kClusterNodes
-  unsigned int sqlPort = 0;  // client connections on kTcpHost
+  unsigned int sqlPort = 0;  // client connections on 127.0.0.1
   unsigned int gcommPort = 0;
   unsigned int istPort = 0;
   unsigned int sstPort = 0;

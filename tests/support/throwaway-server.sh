@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions shared by the throwaway-server scripts (test-server, galera-cluster): finding
 # the MariaDB programs, checking and stopping a server by its recorded process id, free TCP
 # ports, the scripts' own directories, and the test database every server holds. Sourced, not
