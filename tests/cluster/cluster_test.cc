@@ -1,0 +1,430 @@
+// Runs of the veldrano executable against the three nodes of the galera_cluster fixture: one row
+// incremented concurrently through every node, with and without the retry of rolled-back runs; a
+// node killed during such a load and restarted; a node left without quorum.
+//
+// Every run increments the shared counter row and, in the same statement, its own row of a table
+// of marks, so that afterwards the database tells each run's fate: a run is in the database
+// exactly when its mark is 1 (2 would be a run applied twice). Each run reaches its node over TCP
+// on 127.0.0.1 with the node's port from an option file of its own (VELDRANO_DEFAULTS_FILE); the
+// machine's option files and the environment's MYSQL_* variables never count.
+//
+// The tests kill and restart nodes, so they hold the cluster alone; a test finding it damaged
+// heals it first.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "galera_cluster.h"
+#include "scratch_dir.h"
+#include "settings_file_text.h"
+#include "test_server.h"
+#include "tool_process.h"
+
+namespace veldrano::cluster {
+namespace {
+
+using test_support::ClusterCommand;
+using test_support::GaleraCluster;
+using test_support::kClusterNodes;
+using test_support::NodeState;
+using test_support::RunTool;
+using test_support::ScratchDir;
+using test_support::TestClient;
+using test_support::ToolRun;
+
+constexpr int kCommitted = 58;
+constexpr int kConnectFailed = 0;
+constexpr int kStatementFailed = 4;
+constexpr int kCommitUnknown = 5;
+
+// How long a node may take to notice that it lost its peers.
+constexpr int kEvictionTimeoutMs = 30000;
+
+// One run of the tool and how it ended.
+struct LoadRun {
+  int node = 0;
+  int id = 0;  // the run's mark
+  ToolRun result;
+};
+
+// The outcome of a load: every run, and how many ended with each code.
+struct Load {
+  std::vector<LoadRun> runs;
+
+  int Count(int exitCode, int node = 0) const {
+    return static_cast<int>(std::count_if(runs.begin(), runs.end(), [&](const LoadRun& run) {
+      return run.result.exitCode == exitCode && (node == 0 || run.node == node);
+    }));
+  }
+  double Share(int exitCode) const {
+    return runs.empty() ? 0 : static_cast<double>(Count(exitCode)) / runs.size();
+  }
+};
+
+// What one node holds after a load.
+struct NodeContent {
+  std::optional<std::string> counter;
+  std::vector<int> applied;          // the ids whose mark is set, in order
+  std::vector<std::string> overrun;  // "id:mark" for every mark above 1
+};
+
+// A unique name among the processes that share the cluster.
+std::string UniqueName() {
+  static int number = 0;
+  return "cl" + std::to_string(getpid()) + "_" + std::to_string(++number);
+}
+
+class ClusterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    const std::optional<GaleraCluster> found = GaleraCluster::Find();
+    ASSERT_TRUE(found) << "needs the galera_cluster fixture (VELDRANO_GALERA_CLUSTER_DIR)";
+    cluster_ = *found;
+    ClusterCommand healthy = cluster_.Status();
+    if (!healthy.ok)
+      healthy = cluster_.Heal();
+    ASSERT_TRUE(healthy.ok) << healthy.output;
+
+    settings_ =
+        dir_.Write("KD.INI", test_support::SettingsFileText("127.0.0.1", test_support::kTestUser,
+                                                            test_support::kTestPassword, "MYSQL"));
+    WriteOptionFiles("");
+  }
+
+  void TearDown() override {
+    if (cluster_.dir().empty())
+      return;
+    if (!cluster_.Status().ok) {
+      const ClusterCommand healed = cluster_.Heal();
+      EXPECT_TRUE(healed.ok) << healed.output;
+    }
+    if (!tag_.empty())
+      TearDownTarget();
+  }
+
+  // One option file per node, node<N>.cnf: the node's port, then `extraLines` ("retries = 0").
+  void WriteOptionFiles(const std::string& extraLines) {
+    for (int number = 1; number <= kClusterNodes; ++number) {
+      dir_.Write("node" + std::to_string(number) + ".cnf",
+                 "[veldrano]\nport = " + std::to_string(cluster_.node(number).sqlPort) + "\n" +
+                     extraLines);
+    }
+  }
+
+  // A fresh counter row and table of marks for ids 1..runs, created on node 1, and the statement
+  // that increments both.
+  void PrepareTarget(int runs) {
+    if (!tag_.empty())
+      TearDownTarget();
+    tag_ = UniqueName();
+    TestClient admin;
+    ASSERT_EQ(cluster_.ConnectSynced(1, &admin), 0u);
+    ASSERT_EQ(admin.Execute("CREATE TABLE DEVAZOVI.marks_" + tag_ +
+                            " (id INT NOT NULL PRIMARY KEY, mark INT NOT NULL DEFAULT 0) "
+                            "ENGINE = InnoDB"),
+              0u);
+    ASSERT_EQ(admin.Execute("INSERT INTO DEVAZOVI.marks_" + tag_ +
+                            " (id) WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM "
+                            "n WHERE id < " +
+                            std::to_string(runs) + ") SELECT id FROM n"),
+              0u);
+    ASSERT_EQ(admin.Execute("INSERT INTO DEVAZOVI.counters VALUES ('" + tag_ + "', 0)"), 0u);
+    dir_.Write("VELDRANO.MYSQL.INI", "[BUMP]\nSQL001=UPDATE DEVAZOVI.counters c, DEVAZOVI.marks_" +
+                                         tag_ +
+                                         " m\nSQL002=SET c.value = c.value + 1, "
+                                         "m.mark = m.mark + 1\nSQL003=WHERE c.name = '" +
+                                         tag_ + "' AND m.id = $parm01\n");
+  }
+
+  void TearDownTarget() {
+    TestClient admin;
+    if (cluster_.ConnectSynced(1, &admin) == 0) {
+      admin.Execute("DROP TABLE IF EXISTS DEVAZOVI.marks_" + tag_);
+      admin.Execute("DELETE FROM DEVAZOVI.counters WHERE name = '" + tag_ + "'");
+    }
+    tag_.clear();
+  }
+
+  // Runs `veldrano BUMP KD.INI id` against node `number`.
+  ToolRun RunVeldrano(int number, int id) const {
+    const test_support::EnvironmentChanges environment = {
+        {"HOME", dir_.path()},
+        {"VELDRANO_DEFAULTS_FILE", dir_.path() + "/node" + std::to_string(number) + ".cnf"},
+        {"VELDRANO_DEFAULTS_EXTRA_FILE", std::nullopt},
+        {"MYSQL_UNIX_PORT", std::nullopt},
+        {"MYSQL_TCP_PORT", std::nullopt}};
+    return RunTool(VELDRANO_EXECUTABLE, {"BUMP", settings_, std::to_string(id)},
+                   {.workingDir = dir_.path(), .environment = environment});
+  }
+
+  // Runs `loopsPerNode` loops of `runsPerLoop` runs against every node at once, each run with
+  // an id of its own (1..total). `during`, when given, runs in this thread once `startAfter` runs
+  // have ended, while the loops go on. A run that could not connect is followed by a pause, as a
+  // caller would wait before it tries again.
+  Load RunLoad(int loopsPerNode, int runsPerLoop, int startAfter = 0,
+               const std::function<void()>& during = {}) {
+    const int loops = kClusterNodes * loopsPerNode;
+    std::vector<std::vector<LoadRun>> perLoop(loops);
+    std::atomic<int> ended = 0;
+    std::vector<std::thread> threads;
+    for (int loop = 0; loop < loops; ++loop) {
+      threads.emplace_back([&, loop] {
+        const int number = loop % kClusterNodes + 1;
+        for (int i = 0; i < runsPerLoop; ++i) {
+          LoadRun run{number, loop * runsPerLoop + i + 1,
+                      RunVeldrano(number, loop * runsPerLoop + i + 1)};
+          const bool connectFailed = run.result.exitCode == kConnectFailed;
+          perLoop[loop].push_back(std::move(run));
+          ++ended;
+          if (connectFailed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+      });
+    }
+    if (during) {
+      while (ended < startAfter)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      during();
+    }
+    for (std::thread& thread : threads)
+      thread.join();
+    Load load;
+    for (std::vector<LoadRun>& runs : perLoop)
+      load.runs.insert(load.runs.end(), runs.begin(), runs.end());
+    return load;
+  }
+
+  // What node `number` holds, read once it has applied everything committed before.
+  NodeContent ReadNode(int number) {
+    NodeContent content;
+    TestClient admin;
+    if (cluster_.ConnectSynced(number, &admin) != 0)
+      return content;
+    content.counter =
+        admin.Value("SELECT value FROM DEVAZOVI.counters WHERE name = '" + tag_ + "'");
+    for (const std::string& id :
+         admin.Column("SELECT id FROM DEVAZOVI.marks_" + tag_ + " WHERE mark <> 0 ORDER BY id"))
+      content.applied.push_back(std::stoi(id));
+    content.overrun = admin.Column("SELECT CONCAT(id, ':', mark) FROM DEVAZOVI.marks_" + tag_ +
+                                   " WHERE mark > 1 ORDER BY id");
+    return content;
+  }
+
+  // Checks that every node holds the same runs, each once, the counter matching them, and that
+  // these are exactly the runs that ended 58 and some of those that ended 5. Returns how many
+  // runs that ended 5 are in the database.
+  int CheckEveryNodeHoldsTheCommittedRuns(const Load& load) {
+    std::vector<int> committed, unknown;
+    for (const LoadRun& run : load.runs) {
+      if (run.result.exitCode == kCommitted)
+        committed.push_back(run.id);
+      if (run.result.exitCode == kCommitUnknown)
+        unknown.push_back(run.id);
+    }
+    std::sort(committed.begin(), committed.end());
+    const NodeContent first = ReadNode(1);
+    std::vector<int> appliedUnknown;
+    std::set_intersection(first.applied.begin(), first.applied.end(), unknown.begin(),
+                          unknown.end(), std::back_inserter(appliedUnknown));
+    std::vector<int> expected = committed;
+    expected.insert(expected.end(), appliedUnknown.begin(), appliedUnknown.end());
+    std::sort(expected.begin(), expected.end());
+    for (int number = 1; number <= kClusterNodes; ++number) {
+      SCOPED_TRACE("node " + std::to_string(number));
+      const NodeContent content = number == 1 ? first : ReadNode(number);
+      EXPECT_EQ(content.applied, expected) << "runs in the database: every 58, no 0 or 4";
+      EXPECT_EQ(content.counter, std::to_string(expected.size()));
+      EXPECT_EQ(content.overrun, std::vector<std::string>{}) << "runs applied more than once";
+    }
+    return static_cast<int>(appliedUnknown.size());
+  }
+
+  ScratchDir dir_;
+  GaleraCluster cluster_;
+  std::string settings_;
+  std::string tag_;  // the counter row's name and the suffix of the table of marks
+};
+
+// Whether `out` is what a run that ended 4 prints when its transaction was rolled back in a
+// conflict: at the statement or at the COMMIT.
+bool IsConflictReport(const std::string& out) {
+  return out == "dbUpdate_Status: 1213\n" || out == "dbCommit_Status: 1213\n";
+}
+
+// 3 nodes x 3 loops x 60 runs on one row, first without retries, then with the default of 2.
+// Conflicts end a run 4 with 1213 and leave nothing behind; the retry turns most of them into
+// commits.
+TEST_F(ClusterTest, ConcurrentIncrementsThroughEveryNode) {
+  constexpr int kLoopsPerNode = 3;
+  constexpr int kRunsPerLoop = 60;
+  constexpr int kRuns = kClusterNodes * kLoopsPerNode * kRunsPerLoop;
+  struct Pass {
+    const char* what;
+    const char* optionLines;
+    double share4 = 0;
+  };
+  Pass passes[] = {{"retries = 0", "retries = 0\n"}, {"default retries", ""}};
+  for (Pass& pass : passes) {
+    SCOPED_TRACE(pass.what);
+    WriteOptionFiles(pass.optionLines);
+    ASSERT_NO_FATAL_FAILURE(PrepareTarget(kRuns));
+    const auto started = std::chrono::steady_clock::now();
+    const Load load = RunLoad(kLoopsPerNode, kRunsPerLoop);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    ASSERT_EQ(load.runs.size(), static_cast<size_t>(kRuns));
+    for (const LoadRun& run : load.runs) {
+      SCOPED_TRACE("run " + std::to_string(run.id) + " on node " + std::to_string(run.node));
+      EXPECT_EQ(run.result.err, "");
+      if (run.result.exitCode == kStatementFailed) {
+        EXPECT_TRUE(IsConflictReport(run.result.out)) << run.result.out;
+      } else {
+        EXPECT_EQ(run.result.exitCode, kCommitted) << run.result.out;
+        EXPECT_EQ(run.result.out, "");
+      }
+    }
+    EXPECT_EQ(CheckEveryNodeHoldsTheCommittedRuns(load), 0);
+    pass.share4 = load.Share(kStatementFailed);
+    std::printf("[ cluster  ] %s: %d runs in %.1f s, %d ended 58, %d ended 4 (%.1f%%)\n", pass.what,
+                kRuns, seconds, load.Count(kCommitted), load.Count(kStatementFailed),
+                100 * pass.share4);
+    TearDownTarget();
+  }
+  const double withoutRetry = passes[0].share4;
+  const double withRetry = passes[1].share4;
+  // Nine loops on one row through three nodes collide: without the retry some runs must fail.
+  EXPECT_GT(withoutRetry, 0) << "no conflict happened: the load shows nothing";
+  if (withoutRetry > 0.04) {
+    EXPECT_LE(withRetry, withoutRetry / 2) << "the retry should save most conflicting runs";
+  }
+}
+
+// A node SIGKILLed during the load and restarted while the load goes on. Every node then holds
+// exactly the runs that ended 58 (and possibly some that ended 5 against the killed node, whose
+// COMMIT may have been replicated before the node died); no run that ended 0 or 4 is there.
+TEST_F(ClusterTest, NodeKilledDuringTheLoadAndRestarted) {
+  constexpr int kLoopsPerNode = 3;
+  constexpr int kRunsPerLoop = 40;
+  constexpr int kKilled = 3;
+  constexpr int kRuns = kClusterNodes * kLoopsPerNode * kRunsPerLoop;
+  ASSERT_NO_FATAL_FAILURE(PrepareTarget(kRuns + kClusterNodes));
+  ClusterCommand kill, restart;
+  const Load load = RunLoad(kLoopsPerNode, kRunsPerLoop, kClusterNodes * kLoopsPerNode * 8, [&] {
+    kill = cluster_.KillNode(kKilled);
+    if (kill.ok)
+      restart = cluster_.RestartNode(kKilled);
+  });
+  ASSERT_TRUE(kill.ok) << kill.output;
+  ASSERT_TRUE(restart.ok) << restart.output;
+
+  for (const LoadRun& run : load.runs) {
+    SCOPED_TRACE("run " + std::to_string(run.id) + " on node " + std::to_string(run.node));
+    EXPECT_EQ(run.result.err, "");
+    switch (run.result.exitCode) {
+      case kCommitted:
+        EXPECT_EQ(run.result.out, "");
+        break;
+      case kStatementFailed:
+        if (run.node != kKilled) {
+          EXPECT_TRUE(IsConflictReport(run.result.out)) << run.result.out;
+        }
+        break;
+      case kConnectFailed:
+      case kCommitUnknown:
+        EXPECT_EQ(run.node, kKilled) << run.result.out;
+        break;
+      default:
+        ADD_FAILURE() << "exit " << run.result.exitCode << ": " << run.result.out;
+    }
+  }
+  const int appliedUnknown = CheckEveryNodeHoldsTheCommittedRuns(load);
+  std::printf(
+      "[ cluster  ] node %d killed: %zu runs; node %d: %d ended 58, %d ended 0, %d ended "
+      "4, %d ended 5 (%d of them applied); other nodes: %d ended 58, %d ended 4\n",
+      kKilled, load.runs.size(), kKilled, load.Count(kCommitted, kKilled),
+      load.Count(kConnectFailed, kKilled), load.Count(kStatementFailed, kKilled),
+      load.Count(kCommitUnknown, kKilled), appliedUnknown,
+      load.Count(kCommitted) - load.Count(kCommitted, kKilled),
+      load.Count(kStatementFailed) - load.Count(kStatementFailed, kKilled));
+  std::map<std::string, int> outcomes;  // how the killed node's runs ended, told apart
+  for (const LoadRun& run : load.runs) {
+    if (run.node == kKilled) {
+      std::string out = run.result.out;
+      std::replace(out.begin(), out.end(), '\n', ' ');
+      ++outcomes["exit " + std::to_string(run.result.exitCode) + (out.empty() ? "" : ": ") + out];
+    }
+  }
+  for (const auto& [outcome, count] : outcomes)
+    std::printf("[ cluster  ]   %4d x %s\n", count, outcome.c_str());
+  EXPECT_GT(load.Count(kConnectFailed, kKilled), 0) << "the kill came too late to be seen";
+
+  // The restarted node takes runs again.
+  for (int number = 1; number <= kClusterNodes; ++number) {
+    const ToolRun run = RunVeldrano(number, kRuns + number);
+    EXPECT_EQ(run.exitCode, kCommitted) << "node " << number << ": " << run.out;
+  }
+}
+
+// A node whose two peers were killed has no quorum: a run against it ends 4 with 1047 and changes
+// nothing. Made primary again and joined by the restarted peers, the cluster takes runs again.
+TEST_F(ClusterTest, NodeWithoutQuorumRefusesTheRun) {
+  ASSERT_NO_FATAL_FAILURE(PrepareTarget(kClusterNodes));
+  for (int number : {2, 3}) {
+    const ClusterCommand kill = cluster_.KillNode(number);
+    ASSERT_TRUE(kill.ok) << kill.output;
+  }
+  ASSERT_TRUE(cluster_.WaitForState(
+      1, [](const std::optional<NodeState>& state) { return state && !state->primary; },
+      kEvictionTimeoutMs))
+      << "node 1 still counts itself primary";
+
+  const ToolRun alone = RunVeldrano(1, 1);
+  EXPECT_EQ(alone.exitCode, kStatementFailed);
+  EXPECT_EQ(alone.out, "dbUpdate_Status: 1047\ndbCommit_Status: 1047\n");
+  EXPECT_EQ(alone.err, "");
+  const ToolRun killed = RunVeldrano(2, 2);
+  EXPECT_EQ(killed.exitCode, kConnectFailed);
+  EXPECT_TRUE(killed.out.starts_with("dbConnect_Status: ")) << killed.out;
+
+  const ClusterCommand bootstrap = cluster_.BootstrapNode(1);
+  ASSERT_TRUE(bootstrap.ok) << bootstrap.output;
+  for (int number : {2, 3}) {
+    const ClusterCommand restart = cluster_.RestartNode(number);
+    ASSERT_TRUE(restart.ok) << restart.output;
+  }
+  const ClusterCommand status = cluster_.Status();
+  ASSERT_TRUE(status.ok) << status.output;
+  for (int number = 1; number <= kClusterNodes; ++number) {
+    SCOPED_TRACE("node " + std::to_string(number));
+    const NodeContent content = ReadNode(number);
+    EXPECT_EQ(content.counter, "0");
+    EXPECT_EQ(content.applied, std::vector<int>{});
+  }
+
+  for (int number = 1; number <= kClusterNodes; ++number) {
+    const ToolRun run = RunVeldrano(number, number);
+    EXPECT_EQ(run.exitCode, kCommitted) << "node " << number << ": " << run.out;
+  }
+  for (int number = 1; number <= kClusterNodes; ++number) {
+    SCOPED_TRACE("node " + std::to_string(number));
+    const NodeContent content = ReadNode(number);
+    EXPECT_EQ(content.counter, "3");
+    EXPECT_EQ(content.applied, (std::vector<int>{1, 2, 3}));
+  }
+}
+
+}  // namespace
+}  // namespace veldrano::cluster
