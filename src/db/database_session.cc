@@ -94,7 +94,16 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
     dbClose(session);
     return DbResult::kFailed;
   }
-  dbQuery(session, "SET AUTOCOMMIT = 0");
+  // Without automatic commit off, the statement would be committed on its own, and a failed
+  // COMMIT could no longer mean that nothing is in the database: such a connection is no use.
+  if (dbQuery(session, "SET AUTOCOMMIT = 0") != DbResult::kOk) {
+    const uint32_t error = session->lastErrorNumber;
+    std::string message = std::move(session->lastErrorMessage);
+    dbClose(session);
+    session->lastErrorNumber = error;
+    session->lastErrorMessage = std::move(message);
+    return DbResult::kFailed;
+  }
   return DbResult::kOk;
 }
 

@@ -51,8 +51,8 @@ enum class UpdateResult {
 };
 
 // Connects to `database` on `host` as `login`, the way `options` say (db/client_options.h), and
-// sends "SET AUTOCOMMIT = 0" (its outcome is only recorded in lastErrorNumber). A connection the
-// session already holds is closed first. A connection that does not meet the options' TLS
+// sends "SET AUTOCOMMIT = 0"; when the server does not take it, the connection is closed again
+// and the connect fails with that error. A connection the session already holds is closed first. A connection that does not meet the options' TLS
 // requirement is closed again and fails with CR_SSL_CONNECTION_ERROR (2026).
 DbResult dbConnect(DatabaseSession* session, const std::string& login, const std::string& password,
                    const std::string& host, const std::string& database,

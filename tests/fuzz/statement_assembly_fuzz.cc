@@ -113,17 +113,47 @@ std::optional<std::string> ReferenceToUtf8(std::string_view text, const char* fr
   return valid ? std::optional<std::string>(out) : std::nullopt;
 }
 
+// True when `text` is well-formed UTF-8: the C library's converter decodes it to code points,
+// which must be scalar values (at most U+10FFFF, no surrogates); the converter itself lets some of
+// those through.
+bool ReferenceIsUtf8(std::string_view text) {
+  iconv_t converter = iconv_open("UTF-32LE", "UTF-8");
+  FUZZ_CHECK(converter != reinterpret_cast<iconv_t>(-1));
+  std::string in(text);
+  std::string out(4 * in.size() + 4, '\0');
+  char* inPointer = in.data();
+  std::size_t inLeft = in.size();
+  char* outPointer = out.data();
+  std::size_t outLeft = out.size();
+  const bool converted =
+      iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  if (!converted || inLeft != 0) {
+    return false;
+  }
+  for (std::size_t i = 0; i + 4 <= out.size() - outLeft; i += 4) {
+    uint32_t codePoint = 0;
+    for (int b = 3; b >= 0; --b) {
+      codePoint = codePoint << 8 | static_cast<unsigned char>(out[i + b]);
+    }
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Each text judged on its own: ASCII unchanged; declared UTF-8 valid or refused; declared
 // Windows-1252 converted; undeclared UTF-8 when valid, Windows-1252 otherwise.
 void CheckConversion(veldrano::TextEncoding declared, const std::string& original,
                      const std::string& converted, const veldrano::TextJudgement& judgement) {
   const bool ascii = std::all_of(original.begin(), original.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  const std::optional<std::string> asUtf8 = ReferenceToUtf8(original, "UTF-8");
+  const bool asUtf8 = ReferenceIsUtf8(original);
   if (ascii) {
     FUZZ_CHECK(judgement.encoding == veldrano::JudgedEncoding::kAscii && converted == original);
   } else if (declared == veldrano::TextEncoding::kUtf8) {
-    FUZZ_CHECK(judgement.valid() == asUtf8.has_value() && converted == original);
+    FUZZ_CHECK(judgement.valid() == asUtf8 && converted == original);
   } else if (declared == veldrano::TextEncoding::kAuto && asUtf8) {
     FUZZ_CHECK(judgement.encoding == veldrano::JudgedEncoding::kUtf8 && converted == original);
   } else {
