@@ -11,7 +11,6 @@
 // and updates a table copy of its own with a statement that carries a marker, so the server's
 // general log shows exactly that run's connections and tests may run in parallel.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -25,6 +24,8 @@
 #include "fake_server.h"
 #include "scratch_dir.h"
 #include "settings_file_text.h"
+#include "test_accounts.h"
+#include "test_names.h"
 #include "test_server.h"
 #include "tls_server.h"
 #include "tool_process.h"
@@ -38,6 +39,7 @@ using test_support::LogEntry;
 using test_support::RunTool;
 using test_support::ScratchDir;
 using test_support::SettingsFileText;
+using test_support::TestAccounts;
 using test_support::TestClient;
 using test_support::TlsServer;
 using test_support::ToolRun;
@@ -59,12 +61,6 @@ constexpr char kTcpLine[] = "{user}@127.0.0.1 on DEVAZOVI using TCP/IP";
 constexpr char kTcpTlsLine[] = "{user}@127.0.0.1 on DEVAZOVI using SSL/TLS";
 constexpr char kSocketLine[] = "{user}@localhost on DEVAZOVI using Socket";
 constexpr char kSocketTlsLine[] = "{user}@localhost on DEVAZOVI using SSL/TLS";
-
-// A name unique among the test processes that share a server.
-std::string UniqueName() {
-  static int number = 0;
-  return "vc" + std::to_string(getpid()) + "_" + std::to_string(++number);
-}
 
 // A scratch directory and runs of veldrano in it, set up as the top of this file says. Texts of
 // the files and the environment may hold "{name}" placeholders filled from values_.
@@ -108,7 +104,7 @@ class ConnectTest : public ::testing::Test {
                    {.workingDir = dir_.path(), .environment = changes});
   }
 
-  const std::string name_ = UniqueName();  // the table's and the account's name
+  const std::string name_ = test_support::UniqueName("vc");  // the table's and the account's name
   ScratchDir dir_;
   std::map<std::string, std::string> values_;
 };
@@ -133,22 +129,14 @@ class ServerConnectTest : public ConnectTest {
   }
 
   void TearDown() override {
-    for (const char* host : {"127.0.0.1", "localhost"}) {
-      admin_.Execute("DROP USER IF EXISTS " + Account(host));
-    }
+    accounts_.DropAll();
     admin_.Execute("DROP TABLE IF EXISTS DEVAZOVI." + name_);
   }
-
-  std::string Account(const char* host) { return admin_.Quote(name_) + "@" + admin_.Quote(host); }
 
   // Creates the test's account; `requireSsl` makes the server refuse it without TLS.
   void CreateAccount(bool requireSsl) {
     for (const char* host : {"127.0.0.1", "localhost"}) {
-      ASSERT_EQ(admin_.Execute("CREATE USER " + Account(host) + " IDENTIFIED BY " +
-                               admin_.Quote(test_support::kTestPassword) +
-                               (requireSsl ? " REQUIRE SSL" : "")),
-                0u);
-      ASSERT_EQ(admin_.Execute("GRANT ALL ON DEVAZOVI.* TO " + Account(host)), 0u);
+      ASSERT_EQ(accounts_.Create({.user = name_, .host = host, .requireSsl = requireSsl}), 0u);
     }
   }
 
@@ -158,6 +146,7 @@ class ServerConnectTest : public ConnectTest {
 
   TlsServer server_;
   TestClient admin_;
+  TestAccounts accounts_{&admin_};
 };
 
 struct Case {

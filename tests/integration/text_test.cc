@@ -23,6 +23,8 @@
 #include "private_server.h"
 #include "scratch_dir.h"
 #include "settings_file_text.h"
+#include "test_accounts.h"
+#include "test_names.h"
 #include "test_server.h"
 #include "tool_process.h"
 
@@ -33,6 +35,7 @@ using test_support::Hex;
 using test_support::LogEntry;
 using test_support::PrivateServer;
 using test_support::ScratchDir;
+using test_support::TestAccounts;
 using test_support::TestClient;
 using test_support::ToolRun;
 
@@ -114,7 +117,7 @@ class TextRunTest : public ::testing::Test {
     ASSERT_TRUE(server.started()) << server.problem();
     admin_ = TestClient(server.socket());
     ASSERT_EQ(admin_.ConnectAdmin(), 0u);
-    table_ = "t" + std::to_string(++tables_);
+    table_ = test_support::UniqueName("t");
     ASSERT_EQ(admin_.Execute(Sql(kCreateTable)), 0u);
     ASSERT_EQ(admin_.Execute(Sql(kFillTable)), 0u);
   }
@@ -143,12 +146,9 @@ class TextRunTest : public ::testing::Test {
   RunOutcome Run(std::string_view statementFile, const std::vector<std::string>& values,
                  std::string_view optionFile = kAuto) {
     RunOutcome outcome;
-    outcome.account = "r" + std::to_string(++accounts_);
-    const std::string account = admin_.Quote(outcome.account) + "@'localhost'";
-    EXPECT_EQ(admin_.Execute("CREATE USER " + account + " IDENTIFIED BY " +
-                             admin_.Quote(test_support::kTestPassword)),
-              0u);
-    EXPECT_EQ(admin_.Execute("GRANT ALL ON DEVAZOVI.* TO " + account), 0u);
+    outcome.account = test_support::UniqueName("r");
+    TestAccounts accounts(&admin_);  // dropped once the server's log of the run is read
+    EXPECT_EQ(accounts.Create({.user = outcome.account}), 0u);
     ScratchDir dir;
     EXPECT_FALSE(dir.path().empty());
     const std::string settings =
@@ -164,17 +164,11 @@ class TextRunTest : public ::testing::Test {
                                                          {"MYSQL_TCP_PORT", std::nullopt},
                                                          {"VELDRANO_DEFAULTS_FILE", options}}});
     outcome.queries = test_support::LoggedQueriesOfUser(&admin_, outcome.account);
-    admin_.Execute("DROP USER " + account);
     return outcome;
   }
 
   TestClient admin_;
   std::string table_;
-
- private:
-  // Names unique within the program, hence on each of its servers.
-  static inline int tables_ = 0;
-  static inline int accounts_ = 0;
 };
 
 // A suite whose tests share one server, started with the options of `Kind` before the suite's

@@ -17,7 +17,6 @@
 // marks its statement with a comment, so the server's general log and process list show exactly
 // that run's connection, and tests may run in parallel.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +32,7 @@
 #include "expand.h"
 #include "scratch_dir.h"
 #include "settings_file_text.h"
+#include "test_names.h"
 #include "test_server.h"
 #include "tls_server.h"
 #include "tool_process.h"
@@ -56,12 +56,6 @@ constexpr char kTemplateStatuses[] = "0 0 1 1 2";
 
 // What the tool sends before its statement, as the server logs it.
 constexpr char kAutocommitOff[] = "SET AUTOCOMMIT = 0";
-
-// A name unique among the test processes that share the server.
-std::string UniqueName() {
-  static int number = 0;
-  return "vt" + std::to_string(getpid()) + "_" + std::to_string(++number);
-}
 
 // Polls `condition` every 10 ms until it holds or `timeout` has passed; says whether it held.
 bool WaitFor(const std::function<bool()>& condition,
@@ -171,7 +165,7 @@ class TransactionEndTest : public ::testing::Test {
                             " FOR UPDATE SKIP LOCKED")) == "0";
   }
 
-  const std::string name_ = UniqueName();
+  const std::string name_ = test_support::UniqueName("vt");
   ScratchDir dir_;
   TlsServer server_;
   TestClient admin_;
