@@ -22,8 +22,8 @@
 
 #include "expand.h"
 #include "fake_server.h"
+#include "run_files.h"
 #include "scratch_dir.h"
-#include "settings_file_text.h"
 #include "test_accounts.h"
 #include "test_names.h"
 #include "test_server.h"
@@ -38,7 +38,6 @@ using test_support::FakeServer;
 using test_support::LogEntry;
 using test_support::RunTool;
 using test_support::ScratchDir;
-using test_support::SettingsFileText;
 using test_support::TestAccounts;
 using test_support::TestClient;
 using test_support::TlsServer;
@@ -86,17 +85,15 @@ class ConnectTest : public ::testing::Test {
   ToolRun RunVeldrano(const std::string& host, const std::string& login,
                       const std::string& password, const std::string& optionFile,
                       const std::map<std::string, std::string>& environment = {}) {
-    const std::string settings =
-        dir_.Write("KD.INI", SettingsFileText(host, login, password, "MYSQL"));
-    dir_.Write("VELDRANO.MYSQL.INI", "[CONNECT]\nSQL001=UPDATE DEVAZOVI." + name_ +
-                                         " SET status = " + kStatusAfter + " WHERE id = $parm01 " +
-                                         Marker() + "\n");
+    const std::string settings = test_support::WriteRunFiles(
+        dir_, {.host = host,
+               .login = login,
+               .password = password,
+               .statementFile = "[CONNECT]\nSQL001=UPDATE DEVAZOVI." + name_ + " SET status = " +
+                                kStatusAfter + " WHERE id = $parm01 " + Marker() + "\n"});
     WriteFile(kOptionFile, optionFile);
-    EnvironmentChanges changes = {{"HOME", dir_.path()},
-                                  {"VELDRANO_DEFAULTS_FILE", dir_.path() + "/" + kOptionFile},
-                                  {"VELDRANO_DEFAULTS_EXTRA_FILE", std::nullopt},
-                                  {"MYSQL_UNIX_PORT", std::nullopt},
-                                  {"MYSQL_TCP_PORT", std::nullopt}};
+    EnvironmentChanges changes =
+        test_support::OnlyOptionFile(dir_.path(), dir_.path() + "/" + kOptionFile);
     for (const auto& [variable, value] : environment) {
       changes[variable] = Expanded(value);
     }

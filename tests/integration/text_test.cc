@@ -21,8 +21,8 @@
 #include "expand.h"
 #include "hex_text.h"
 #include "private_server.h"
+#include "run_files.h"
 #include "scratch_dir.h"
-#include "settings_file_text.h"
 #include "test_accounts.h"
 #include "test_names.h"
 #include "test_server.h"
@@ -31,6 +31,7 @@
 namespace veldrano::integration {
 namespace {
 
+using test_support::EnvironmentChanges;
 using test_support::Hex;
 using test_support::LogEntry;
 using test_support::PrivateServer;
@@ -152,17 +153,17 @@ class TextRunTest : public ::testing::Test {
     ScratchDir dir;
     EXPECT_FALSE(dir.path().empty());
     const std::string settings =
-        dir.Write("KD.INI", test_support::SettingsFileText("localhost", outcome.account,
-                                                           test_support::kTestPassword, "MYSQL"));
-    dir.Write("VELDRANO.MYSQL.INI", statementFile);
-    const std::string options = dir.Write("veldrano.cnf", optionFile);
+        test_support::WriteRunFiles(dir, {.host = "localhost",
+                                          .login = outcome.account,
+                                          .password = test_support::kTestPassword,
+                                          .statementFile = std::string(statementFile)});
+    EnvironmentChanges environment =
+        test_support::OnlyOptionFile(dir.path(), dir.Write("veldrano.cnf", optionFile));
+    environment["MYSQL_UNIX_PORT"] = Server().socket();
     std::vector<std::string> args = {"S", settings};
     args.insert(args.end(), values.begin(), values.end());
     outcome.run = test_support::RunTool(VELDRANO_EXECUTABLE, args,
-                                        {.workingDir = dir.path(),
-                                         .environment = {{"MYSQL_UNIX_PORT", Server().socket()},
-                                                         {"MYSQL_TCP_PORT", std::nullopt},
-                                                         {"VELDRANO_DEFAULTS_FILE", options}}});
+                                        {.workingDir = dir.path(), .environment = environment});
     outcome.queries = test_support::LoggedQueriesOfUser(&admin_, outcome.account);
     return outcome;
   }

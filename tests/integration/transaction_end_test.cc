@@ -30,8 +30,8 @@
 
 #include "cutting_proxy.h"
 #include "expand.h"
+#include "run_files.h"
 #include "scratch_dir.h"
-#include "settings_file_text.h"
 #include "test_names.h"
 #include "test_server.h"
 #include "tls_server.h"
@@ -101,10 +101,11 @@ class TransactionEndTest : public ::testing::Test {
   // line, over TCP to `port` without TLS, with `toolOptions` as lines of the [veldrano] group.
   ToolRun RunVeldrano(const std::string& statement, unsigned port,
                       const std::string& toolOptions = "", bool debug = false) {
-    const std::string settings = dir_.Write(
-        "KD.INI", test_support::SettingsFileText(test_support::kTcpHost, test_support::kTestUser,
-                                                 test_support::kTestPassword, "MYSQL"));
-    dir_.Write("VELDRANO.MYSQL.INI", "[S]\nSQL001=" + Sql(statement) + "\n");
+    const std::string settings = test_support::WriteRunFiles(
+        dir_, {.host = test_support::kTcpHost,
+               .login = test_support::kTestUser,
+               .password = test_support::kTestPassword,
+               .statementFile = "[S]\nSQL001=" + Sql(statement) + "\n"});
     const std::string optionFile =
         dir_.Write("my.cnf", "[client]\nport=" + std::to_string(port) + "\nssl = 0\n[veldrano]\n" +
                                  toolOptions);
@@ -114,11 +115,7 @@ class TransactionEndTest : public ::testing::Test {
     }
     return RunTool(VELDRANO_EXECUTABLE, args,
                    {.workingDir = dir_.path(),
-                    .environment = {{"HOME", dir_.path()},
-                                    {"VELDRANO_DEFAULTS_FILE", optionFile},
-                                    {"VELDRANO_DEFAULTS_EXTRA_FILE", std::nullopt},
-                                    {"MYSQL_UNIX_PORT", std::nullopt},
-                                    {"MYSQL_TCP_PORT", std::nullopt}}});
+                    .environment = test_support::OnlyOptionFile(dir_.path(), optionFile)});
   }
 
   ToolRun RunVeldranoDirect(const std::string& statement, const std::string& toolOptions = "",

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "expand.h"
+#include "run_files.h"
 #include "scratch_dir.h"
 #include "server_test.h"
 #include "settings_file_text.h"
@@ -252,13 +253,11 @@ TEST_P(VeldranoRunTest, Run) {
       {"t", table_}, {"user", user}, {"password", settingsPassword}};
 
   ScratchDir dir;
-  const std::string settings = dir.Write("KD.INI", SettingsFileText({{"NET8", "localhost"},
-                                                                     {"LOGIN", user},
-                                                                     {"PASS", settingsPassword},
-                                                                     {"DB_SYSTEM", "MYSQL"}}));
+  test_support::RunFiles files = {.host = "localhost", .login = user, .password = settingsPassword};
   if (s.statementFile != nullptr) {
-    dir.Write("VELDRANO.MYSQL.INI", Expand(s.statementFile, names));
+    files.statementFile = Expand(s.statementFile, names);
   }
+  const std::string settings = test_support::WriteRunFiles(dir, files);
   std::vector<std::string> args;
   for (const std::string& arg : s.args) {
     args.push_back(arg == "{settings}" ? settings : Expand(arg, names));
