@@ -28,6 +28,7 @@
 #include "test_names.h"
 #include "test_server.h"
 #include "tls_server.h"
+#include "tls_server_table.h"
 #include "tool_process.h"
 
 namespace veldrano::integration {
@@ -112,12 +113,7 @@ class ServerConnectTest : public ConnectTest {
  protected:
   void SetUp() override {
     ConnectTest::SetUp();
-    const std::optional<TlsServer> found = test_support::FindTlsServer();
-    ASSERT_TRUE(found) << "needs the tls_server fixture (VELDRANO_TLS_SERVER_DIR)";
-    server_ = *found;
-    admin_ = TestClient(server_.socket);
-    ASSERT_EQ(admin_.ConnectAdmin(), 0u);
-    ASSERT_EQ(test_support::ResetTable(&admin_, name_), 0u);
+    ASSERT_NO_FATAL_FAILURE(test_support::SetUpTlsServerTable(name_, &server_, &admin_));
     values_.insert({{"user", name_},
                     {"port", std::to_string(server_.port)},
                     {"socket", server_.socket},
@@ -326,9 +322,7 @@ TEST_P(ConnectCaseTest, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConnectCaseTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName<Case>);
 
 // A server that asks for the password in clear gets no password, whether or not the run allows
 // the clear-text method: without verification it is not allowed; with verification the

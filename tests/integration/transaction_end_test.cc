@@ -35,6 +35,7 @@
 #include "test_names.h"
 #include "test_server.h"
 #include "tls_server.h"
+#include "tls_server_table.h"
 #include "tool_process.h"
 
 namespace veldrano::integration {
@@ -77,12 +78,7 @@ class TransactionEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir_.path().empty());
-    const std::optional<TlsServer> found = test_support::FindTlsServer();
-    ASSERT_TRUE(found) << "needs the tls_server fixture (VELDRANO_TLS_SERVER_DIR)";
-    server_ = *found;
-    admin_ = TestClient(server_.socket);
-    ASSERT_EQ(admin_.ConnectAdmin(), 0u);
-    ASSERT_EQ(test_support::ResetTable(&admin_, name_), 0u);
+    ASSERT_NO_FATAL_FAILURE(test_support::SetUpTlsServerTable(name_, &server_, &admin_));
   }
 
   void TearDown() override {
@@ -240,9 +236,7 @@ TEST_P(CutTest, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CutTest, ::testing::ValuesIn(kCutCases),
-                         [](const ::testing::TestParamInfo<CutCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName<CutCase>);
 
 // A CALL of the procedure {p} with `body`: committed when the procedure ends cleanly; rolled
 // back when it fails, since its statements that finished before the error keep their changes in
@@ -303,9 +297,7 @@ TEST_P(CallTest, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CallTest, ::testing::ValuesIn(kCallCases),
-                         [](const ::testing::TestParamInfo<CallCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName<CallCase>);
 
 // A deadlock in which the server rolls back the tool's transaction. A second connection, the
 // locker, inserts many rows (which makes its transaction the one the server keeps) and locks row
@@ -392,9 +384,7 @@ TEST_P(DeadlockTest, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeadlockTest, ::testing::ValuesIn(kDeadlockCases),
-                         [](const ::testing::TestParamInfo<DeadlockCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName<DeadlockCase>);
 
 // A lock held past the statement's lock wait timeout gives 1205, which is no deadlock: the
 // statement ran once, although retries are allowed by default, and nothing changed.
