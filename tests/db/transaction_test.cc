@@ -23,7 +23,15 @@ constexpr uint32_t kAccessDenied = 1045;     // ER_ACCESS_DENIED_ERROR
 constexpr uint32_t kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
 constexpr uint32_t kNoLocalServer = 2002;    // CR_CONNECTION_ERROR
 
-using DbTransactionTest = DbServerTest;
+class DbTransactionTest : public DbServerTest {
+ protected:
+  // Connects `session` and sets row 3's status from 1 to 42 in a transaction left open.
+  void ConnectAndChangeRow3(DatabaseSession* session) {
+    ASSERT_EQ(Connect(session), DbResult::kOk);
+    ASSERT_EQ(dbUpdate(session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")),
+              UpdateResult::kRowsChanged);
+  }
+};
 
 TEST_F(DbTransactionTest, UpdateStatuses) {
   struct Case {
@@ -101,9 +109,7 @@ TEST_F(DbTransactionTest, SendsSetStatementCommitInOrderWithExactLengths) {
 
 TEST_F(DbTransactionTest, ChangeIsInvisibleToOthersUntilCommit) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), DbResult::kOk);
-  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")),
-            UpdateResult::kRowsChanged);
+  ASSERT_NO_FATAL_FAILURE(ConnectAndChangeRow3(&session));
   EXPECT_EQ(Cell("status", 3), "1");
   ASSERT_EQ(dbCommit(&session), DbResult::kOk);
   EXPECT_EQ(Cell("status", 3), "42");
@@ -111,18 +117,14 @@ TEST_F(DbTransactionTest, ChangeIsInvisibleToOthersUntilCommit) {
 
 TEST_F(DbTransactionTest, ChangeWithoutCommitIsDiscardedOnClose) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), DbResult::kOk);
-  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")),
-            UpdateResult::kRowsChanged);
+  ASSERT_NO_FATAL_FAILURE(ConnectAndChangeRow3(&session));
   dbClose(&session);
   EXPECT_EQ(Cell("status", 3), "1");
 }
 
 TEST_F(DbTransactionTest, CommitFailsWhenConnectionWasKilled) {
   DatabaseSession session;
-  ASSERT_EQ(Connect(&session), DbResult::kOk);
-  ASSERT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 42 WHERE id = 3")),
-            UpdateResult::kRowsChanged);
+  ASSERT_NO_FATAL_FAILURE(ConnectAndChangeRow3(&session));
   ASSERT_EQ(admin_.Execute("KILL " + std::to_string(mysql_thread_id(session.connection.get()))),
             0u);
   EXPECT_EQ(dbCommit(&session), DbResult::kFailed);

@@ -32,8 +32,10 @@ class Security : public ToolServerTest {
   // Writes a settings file with the given values and the statement file for dbSystem MYSQL.
   std::string Files(std::string_view host, std::string_view password,
                     std::string_view statementFile) {
-    dir_.Write("VELDRANO.MYSQL.INI", Sql(statementFile));
-    return dir_.Write("KD.INI", SettingsFileText(host, kSecretUser, password, "MYSQL"));
+    return WriteRunFiles(dir_, {.host = std::string(host),
+                                .login = kSecretUser,
+                                .password = std::string(password),
+                                .statementFile = Sql(statementFile)});
   }
 };
 

@@ -40,12 +40,6 @@ ToolRun RunSequenceInChild(const std::vector<std::string>& arguments, const std:
   });
 }
 
-std::string WriteRunFiles(const ScratchDir& dir, std::string_view login, std::string_view password,
-                          std::string_view statementFile, std::string_view dbSystem) {
-  dir.Write("VELDRANO." + std::string(dbSystem) + ".INI", statementFile);
-  return dir.Write("KD.INI", SettingsFileText("localhost", login, password, dbSystem));
-}
-
 std::string DirectoryListing(const std::string& dir) {
   std::vector<std::string> lines;
   std::error_code error;

@@ -1,6 +1,6 @@
 // Runs the veldrano executable (or the run sequence in a forked child) the way a calling program
-// does, through the shared process runner (tool_process.h), and writes the input files such runs
-// need.
+// does, through the shared process runner (tool_process.h); the input files such runs need come
+// from run_files.h.
 //
 // Children inherit the test's environment with the changes a run is given; MYSQL_UNIX_PORT
 // decides which server "localhost" reaches. Every function reports failure through its result
@@ -9,9 +9,9 @@
 #define VELDRANO_TESTS_HARDENING_TOOL_RUNNER_H_
 
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "run_files.h"
 #include "scratch_dir.h"
 #include "settings_file_text.h"
 #include "tool_process.h"
@@ -22,6 +22,7 @@ using test_support::EnvironmentChanges;
 using test_support::ScratchDir;
 using test_support::SettingsFileText;
 using test_support::ToolRun;
+using test_support::WriteRunFiles;
 
 // Runs the executable with `arguments` (the program name is added) in directory `cwd` with the
 // changes `environment` to the inherited environment, its peak memory measured. When `wrapper`
@@ -38,11 +39,6 @@ EnvironmentChanges NoServerIn(const std::string& dir);
 // Runs RunSequence in a forked child in `cwd`, for arguments that exec cannot pass (one argument
 // is limited to 128 KiB on Linux).
 ToolRun RunSequenceInChild(const std::vector<std::string>& arguments, const std::string& cwd);
-
-// The settings and statement files of a run in `dir`: KD.INI and VELDRANO.<dbSystem>.INI with
-// `statementFile` as its content. Returns the settings file's path.
-std::string WriteRunFiles(const ScratchDir& dir, std::string_view login, std::string_view password,
-                          std::string_view statementFile, std::string_view dbSystem = "MYSQL");
 
 // Every entry below `dir` with its type, size and modification time, one per line, sorted.
 std::string DirectoryListing(const std::string& dir);

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "server_test.h"
 #include "hex_text.h"
+#include "server_test.h"
 #include "test_server.h"
 #include "tool_runner.h"
 
@@ -29,7 +29,10 @@ class ToolServerTest : public test_support::ServerTest {
   // `statementFile` ({t} replaced) into the scratch directory; returns the settings file's path.
   std::string WriteFiles(std::string_view statementFile,
                          std::string_view login = test_support::kTestUser) {
-    return WriteRunFiles(dir_, login, test_support::kTestPassword, Sql(statementFile));
+    return WriteRunFiles(dir_, {.host = "localhost",
+                                .login = std::string(login),
+                                .password = test_support::kTestPassword,
+                                .statementFile = Sql(statementFile)});
   }
 
   ScratchDir dir_;

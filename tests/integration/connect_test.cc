@@ -11,7 +11,6 @@
 // and updates a table copy of its own with a statement that carries a marker, so the server's
 // general log shows exactly that run's connections and tests may run in parallel.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -23,10 +22,13 @@
 
 #include "expand.h"
 #include "fake_server.h"
+#include "run_files.h"
 #include "scratch_dir.h"
-#include "settings_file_text.h"
+#include "test_accounts.h"
+#include "test_names.h"
 #include "test_server.h"
 #include "tls_server.h"
+#include "tls_server_table.h"
 #include "tool_process.h"
 
 namespace veldrano::integration {
@@ -37,7 +39,7 @@ using test_support::FakeServer;
 using test_support::LogEntry;
 using test_support::RunTool;
 using test_support::ScratchDir;
-using test_support::SettingsFileText;
+using test_support::TestAccounts;
 using test_support::TestClient;
 using test_support::TlsServer;
 using test_support::ToolRun;
@@ -59,12 +61,6 @@ constexpr char kTcpLine[] = "{user}@127.0.0.1 on DEVAZOVI using TCP/IP";
 constexpr char kTcpTlsLine[] = "{user}@127.0.0.1 on DEVAZOVI using SSL/TLS";
 constexpr char kSocketLine[] = "{user}@localhost on DEVAZOVI using Socket";
 constexpr char kSocketTlsLine[] = "{user}@localhost on DEVAZOVI using SSL/TLS";
-
-// A name unique among the test processes that share a server.
-std::string UniqueName() {
-  static int number = 0;
-  return "vc" + std::to_string(getpid()) + "_" + std::to_string(++number);
-}
 
 // A scratch directory and runs of veldrano in it, set up as the top of this file says. Texts of
 // the files and the environment may hold "{name}" placeholders filled from values_.
@@ -90,17 +86,15 @@ class ConnectTest : public ::testing::Test {
   ToolRun RunVeldrano(const std::string& host, const std::string& login,
                       const std::string& password, const std::string& optionFile,
                       const std::map<std::string, std::string>& environment = {}) {
-    const std::string settings =
-        dir_.Write("KD.INI", SettingsFileText(host, login, password, "MYSQL"));
-    dir_.Write("VELDRANO.MYSQL.INI", "[CONNECT]\nSQL001=UPDATE DEVAZOVI." + name_ +
-                                         " SET status = " + kStatusAfter + " WHERE id = $parm01 " +
-                                         Marker() + "\n");
+    const std::string settings = test_support::WriteRunFiles(
+        dir_, {.host = host,
+               .login = login,
+               .password = password,
+               .statementFile = "[CONNECT]\nSQL001=UPDATE DEVAZOVI." + name_ + " SET status = " +
+                                kStatusAfter + " WHERE id = $parm01 " + Marker() + "\n"});
     WriteFile(kOptionFile, optionFile);
-    EnvironmentChanges changes = {{"HOME", dir_.path()},
-                                  {"VELDRANO_DEFAULTS_FILE", dir_.path() + "/" + kOptionFile},
-                                  {"VELDRANO_DEFAULTS_EXTRA_FILE", std::nullopt},
-                                  {"MYSQL_UNIX_PORT", std::nullopt},
-                                  {"MYSQL_TCP_PORT", std::nullopt}};
+    EnvironmentChanges changes =
+        test_support::OnlyOptionFile(dir_.path(), dir_.path() + "/" + kOptionFile);
     for (const auto& [variable, value] : environment) {
       changes[variable] = Expanded(value);
     }
@@ -108,7 +102,7 @@ class ConnectTest : public ::testing::Test {
                    {.workingDir = dir_.path(), .environment = changes});
   }
 
-  const std::string name_ = UniqueName();  // the table's and the account's name
+  const std::string name_ = test_support::UniqueName("vc");  // the table's and the account's name
   ScratchDir dir_;
   std::map<std::string, std::string> values_;
 };
@@ -119,12 +113,7 @@ class ServerConnectTest : public ConnectTest {
  protected:
   void SetUp() override {
     ConnectTest::SetUp();
-    const std::optional<TlsServer> found = test_support::FindTlsServer();
-    ASSERT_TRUE(found) << "needs the tls_server fixture (VELDRANO_TLS_SERVER_DIR)";
-    server_ = *found;
-    admin_ = TestClient(server_.socket);
-    ASSERT_EQ(admin_.ConnectAdmin(), 0u);
-    ASSERT_EQ(test_support::ResetTable(&admin_, name_), 0u);
+    ASSERT_NO_FATAL_FAILURE(test_support::SetUpTlsServerTable(name_, &server_, &admin_));
     values_.insert({{"user", name_},
                     {"port", std::to_string(server_.port)},
                     {"socket", server_.socket},
@@ -133,22 +122,14 @@ class ServerConnectTest : public ConnectTest {
   }
 
   void TearDown() override {
-    for (const char* host : {"127.0.0.1", "localhost"}) {
-      admin_.Execute("DROP USER IF EXISTS " + Account(host));
-    }
+    accounts_.DropAll();
     admin_.Execute("DROP TABLE IF EXISTS DEVAZOVI." + name_);
   }
-
-  std::string Account(const char* host) { return admin_.Quote(name_) + "@" + admin_.Quote(host); }
 
   // Creates the test's account; `requireSsl` makes the server refuse it without TLS.
   void CreateAccount(bool requireSsl) {
     for (const char* host : {"127.0.0.1", "localhost"}) {
-      ASSERT_EQ(admin_.Execute("CREATE USER " + Account(host) + " IDENTIFIED BY " +
-                               admin_.Quote(test_support::kTestPassword) +
-                               (requireSsl ? " REQUIRE SSL" : "")),
-                0u);
-      ASSERT_EQ(admin_.Execute("GRANT ALL ON DEVAZOVI.* TO " + Account(host)), 0u);
+      ASSERT_EQ(accounts_.Create({.user = name_, .host = host, .requireSsl = requireSsl}), 0u);
     }
   }
 
@@ -158,6 +139,7 @@ class ServerConnectTest : public ConnectTest {
 
   TlsServer server_;
   TestClient admin_;
+  TestAccounts accounts_{&admin_};
 };
 
 struct Case {
@@ -339,9 +321,7 @@ TEST_P(ConnectCaseTest, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConnectCaseTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName<Case>);
 
 // A server that asks for the password in clear gets no password, whether or not the run allows
 // the clear-text method: without verification it is not allowed; with verification the

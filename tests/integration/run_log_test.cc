@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "run_files.h"
 #include "scratch_dir.h"
 #include "server_test.h"
-#include "settings_file_text.h"
 #include "test_server.h"
 #include "tool_process.h"
 
@@ -20,18 +20,19 @@ namespace {
 
 using test_support::RunTool;
 using test_support::ScratchDir;
-using test_support::SettingsFileText;
 using test_support::ToolRun;
 
 class RunLogTest : public test_support::ServerTest {
  protected:
   void SetUp() override {
     ServerTest::SetUp();
-    dir_.Write("KD.INI",
-               SettingsFileText("", test_support::kTestUser, test_support::kTestPassword, "MYSQL"));
-    dir_.Write("VELDRANO.MYSQL.INI",
-               Sql("[INC]\nSQL001=UPDATE {t} SET status = status + 1 WHERE id = $parm01\n"
-                   "[BAD]\nSQL001=UPDATE {t} SET status = '$parm01' WHERE id = 1\n"));
+    test_support::WriteRunFiles(
+        dir_, {.host = "",
+               .login = test_support::kTestUser,
+               .password = test_support::kTestPassword,
+               .statementFile =
+                   Sql("[INC]\nSQL001=UPDATE {t} SET status = status + 1 WHERE id = $parm01\n"
+                       "[BAD]\nSQL001=UPDATE {t} SET status = '$parm01' WHERE id = 1\n")});
   }
 
   // Runs veldrano with the run log at `log`.

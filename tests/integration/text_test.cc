@@ -21,18 +21,22 @@
 #include "expand.h"
 #include "hex_text.h"
 #include "private_server.h"
+#include "run_files.h"
 #include "scratch_dir.h"
-#include "settings_file_text.h"
+#include "test_accounts.h"
+#include "test_names.h"
 #include "test_server.h"
 #include "tool_process.h"
 
 namespace veldrano::integration {
 namespace {
 
+using test_support::EnvironmentChanges;
 using test_support::Hex;
 using test_support::LogEntry;
 using test_support::PrivateServer;
 using test_support::ScratchDir;
+using test_support::TestAccounts;
 using test_support::TestClient;
 using test_support::ToolRun;
 
@@ -114,7 +118,7 @@ class TextRunTest : public ::testing::Test {
     ASSERT_TRUE(server.started()) << server.problem();
     admin_ = TestClient(server.socket());
     ASSERT_EQ(admin_.ConnectAdmin(), 0u);
-    table_ = "t" + std::to_string(++tables_);
+    table_ = test_support::UniqueName("t");
     ASSERT_EQ(admin_.Execute(Sql(kCreateTable)), 0u);
     ASSERT_EQ(admin_.Execute(Sql(kFillTable)), 0u);
   }
@@ -143,38 +147,29 @@ class TextRunTest : public ::testing::Test {
   RunOutcome Run(std::string_view statementFile, const std::vector<std::string>& values,
                  std::string_view optionFile = kAuto) {
     RunOutcome outcome;
-    outcome.account = "r" + std::to_string(++accounts_);
-    const std::string account = admin_.Quote(outcome.account) + "@'localhost'";
-    EXPECT_EQ(admin_.Execute("CREATE USER " + account + " IDENTIFIED BY " +
-                             admin_.Quote(test_support::kTestPassword)),
-              0u);
-    EXPECT_EQ(admin_.Execute("GRANT ALL ON DEVAZOVI.* TO " + account), 0u);
+    outcome.account = test_support::UniqueName("r");
+    TestAccounts accounts(&admin_);  // dropped once the server's log of the run is read
+    EXPECT_EQ(accounts.Create({.user = outcome.account}), 0u);
     ScratchDir dir;
     EXPECT_FALSE(dir.path().empty());
     const std::string settings =
-        dir.Write("KD.INI", test_support::SettingsFileText("localhost", outcome.account,
-                                                           test_support::kTestPassword, "MYSQL"));
-    dir.Write("VELDRANO.MYSQL.INI", statementFile);
-    const std::string options = dir.Write("veldrano.cnf", optionFile);
+        test_support::WriteRunFiles(dir, {.host = "localhost",
+                                          .login = outcome.account,
+                                          .password = test_support::kTestPassword,
+                                          .statementFile = std::string(statementFile)});
+    EnvironmentChanges environment =
+        test_support::OnlyOptionFile(dir.path(), dir.Write("veldrano.cnf", optionFile));
+    environment["MYSQL_UNIX_PORT"] = Server().socket();
     std::vector<std::string> args = {"S", settings};
     args.insert(args.end(), values.begin(), values.end());
     outcome.run = test_support::RunTool(VELDRANO_EXECUTABLE, args,
-                                        {.workingDir = dir.path(),
-                                         .environment = {{"MYSQL_UNIX_PORT", Server().socket()},
-                                                         {"MYSQL_TCP_PORT", std::nullopt},
-                                                         {"VELDRANO_DEFAULTS_FILE", options}}});
+                                        {.workingDir = dir.path(), .environment = environment});
     outcome.queries = test_support::LoggedQueriesOfUser(&admin_, outcome.account);
-    admin_.Execute("DROP USER " + account);
     return outcome;
   }
 
   TestClient admin_;
   std::string table_;
-
- private:
-  // Names unique within the program, hence on each of its servers.
-  static inline int tables_ = 0;
-  static inline int accounts_ = 0;
 };
 
 // A suite whose tests share one server, started with the options of `Kind` before the suite's

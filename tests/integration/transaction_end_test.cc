@@ -17,7 +17,6 @@
 // marks its statement with a comment, so the server's general log and process list show exactly
 // that run's connection, and tests may run in parallel.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,10 +30,12 @@
 
 #include "cutting_proxy.h"
 #include "expand.h"
+#include "run_files.h"
 #include "scratch_dir.h"
-#include "settings_file_text.h"
+#include "test_names.h"
 #include "test_server.h"
 #include "tls_server.h"
+#include "tls_server_table.h"
 #include "tool_process.h"
 
 namespace veldrano::integration {
@@ -57,12 +58,6 @@ constexpr char kTemplateStatuses[] = "0 0 1 1 2";
 // What the tool sends before its statement, as the server logs it.
 constexpr char kAutocommitOff[] = "SET AUTOCOMMIT = 0";
 
-// A name unique among the test processes that share the server.
-std::string UniqueName() {
-  static int number = 0;
-  return "vt" + std::to_string(getpid()) + "_" + std::to_string(++number);
-}
-
 // Polls `condition` every 10 ms until it holds or `timeout` has passed; says whether it held.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
@@ -83,12 +78,7 @@ class TransactionEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir_.path().empty());
-    const std::optional<TlsServer> found = test_support::FindTlsServer();
-    ASSERT_TRUE(found) << "needs the tls_server fixture (VELDRANO_TLS_SERVER_DIR)";
-    server_ = *found;
-    admin_ = TestClient(server_.socket);
-    ASSERT_EQ(admin_.ConnectAdmin(), 0u);
-    ASSERT_EQ(test_support::ResetTable(&admin_, name_), 0u);
+    ASSERT_NO_FATAL_FAILURE(test_support::SetUpTlsServerTable(name_, &server_, &admin_));
   }
 
   void TearDown() override {
@@ -107,10 +97,11 @@ class TransactionEndTest : public ::testing::Test {
   // line, over TCP to `port` without TLS, with `toolOptions` as lines of the [veldrano] group.
   ToolRun RunVeldrano(const std::string& statement, unsigned port,
                       const std::string& toolOptions = "", bool debug = false) {
-    const std::string settings = dir_.Write(
-        "KD.INI", test_support::SettingsFileText(test_support::kTcpHost, test_support::kTestUser,
-                                                 test_support::kTestPassword, "MYSQL"));
-    dir_.Write("VELDRANO.MYSQL.INI", "[S]\nSQL001=" + Sql(statement) + "\n");
+    const std::string settings = test_support::WriteRunFiles(
+        dir_, {.host = test_support::kTcpHost,
+               .login = test_support::kTestUser,
+               .password = test_support::kTestPassword,
+               .statementFile = "[S]\nSQL001=" + Sql(statement) + "\n"});
     const std::string optionFile =
         dir_.Write("my.cnf", "[client]\nport=" + std::to_string(port) + "\nssl = 0\n[veldrano]\n" +
                                  toolOptions);
@@ -120,11 +111,7 @@ class TransactionEndTest : public ::testing::Test {
     }
     return RunTool(VELDRANO_EXECUTABLE, args,
                    {.workingDir = dir_.path(),
-                    .environment = {{"HOME", dir_.path()},
-                                    {"VELDRANO_DEFAULTS_FILE", optionFile},
-                                    {"VELDRANO_DEFAULTS_EXTRA_FILE", std::nullopt},
-                                    {"MYSQL_UNIX_PORT", std::nullopt},
-                                    {"MYSQL_TCP_PORT", std::nullopt}}});
+                    .environment = test_support::OnlyOptionFile(dir_.path(), optionFile)});
   }
 
   ToolRun RunVeldranoDirect(const std::string& statement, const std::string& toolOptions = "",
@@ -171,7 +158,7 @@ class TransactionEndTest : public ::testing::Test {
                             " FOR UPDATE SKIP LOCKED")) == "0";
   }
 
-  const std::string name_ = UniqueName();
+  const std::string name_ = test_support::UniqueName("vt");
   ScratchDir dir_;
   TlsServer server_;
   TestClient admin_;
@@ -249,9 +236,7 @@ TEST_P(CutTest, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CutTest, ::testing::ValuesIn(kCutCases),
-                         [](const ::testing::TestParamInfo<CutCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName<CutCase>);
 
 // A CALL of the procedure {p} with `body`: committed when the procedure ends cleanly; rolled
 // back when it fails, since its statements that finished before the error keep their changes in
@@ -311,9 +296,7 @@ TEST_P(CallTest, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CallTest, ::testing::ValuesIn(kCallCases),
-                         [](const ::testing::TestParamInfo<CallCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName<CallCase>);
 
 // A deadlock in which the server rolls back the tool's transaction. A second connection, the
 // locker, inserts many rows (which makes its transaction the one the server keeps) and locks row
@@ -400,9 +383,7 @@ TEST_P(DeadlockTest, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeadlockTest, ::testing::ValuesIn(kDeadlockCases),
-                         [](const ::testing::TestParamInfo<DeadlockCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName<DeadlockCase>);
 
 // A lock held past the statement's lock wait timeout gives 1205, which is no deadlock: the
 // statement ran once, although retries are allowed by default, and nothing changed.

@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "expand.h"
+#include "run_files.h"
 #include "scratch_dir.h"
 #include "server_test.h"
 #include "settings_file_text.h"
+#include "test_accounts.h"
 #include "test_names.h"
 #include "test_server.h"
 #include "tool_process.h"
@@ -225,25 +227,11 @@ std::string WithHexNote(const std::string& row) {
 class IntegrationTest : public test_support::ServerTest {
  protected:
   void TearDown() override {
-    for (const std::string& user : users_)
-      admin_.Execute("DROP USER IF EXISTS " + admin_.Quote(user) + "@'localhost'");
+    accounts_.DropAll();
     ServerTest::TearDown();
   }
 
-  // Creates `user`@'localhost' with `password` and grants it `privileges` on DEVAZOVI.*.
-  // Returns 0 or the library's error number.
-  uint32_t CreateUser(const std::string& user, const std::string& password,
-                      const std::string& privileges) {
-    users_.push_back(user);
-    const std::string account = admin_.Quote(user) + "@'localhost'";
-    if (const uint32_t error =
-            admin_.Execute("CREATE USER " + account + " IDENTIFIED BY " + admin_.Quote(password)))
-      return error;
-    return admin_.Execute("GRANT " + privileges + " ON DEVAZOVI.* TO " + account);
-  }
-
- private:
-  std::vector<std::string> users_;
+  test_support::TestAccounts accounts_{&admin_};
 };
 
 class VeldranoRunTest : public IntegrationTest, public ::testing::WithParamInterface<Scenario> {};
@@ -254,22 +242,22 @@ TEST_P(VeldranoRunTest, Run) {
   ASSERT_EQ(templateRows.size(), 5u);
   // Unique among the test processes that share the server, and over the server's lifetime,
   // since the general log keeps the traffic of users dropped before.
-  static int number = 0;
-  const std::string user = "vi" + std::to_string(getpid()) + "_" + std::to_string(++number);
+  const std::string user = test_support::UniqueName("vi");
   const std::string password = "pw;'\\" + user;
-  ASSERT_EQ(CreateUser(user, password, s.grant == Grant::kAll ? "ALL" : "SELECT"), 0u);
+  ASSERT_EQ(accounts_.Create({.user = user,
+                              .password = password,
+                              .privileges = s.grant == Grant::kAll ? "ALL" : "SELECT"}),
+            0u);
   const std::string settingsPassword = s.login == Login::kWrongPassword ? "x" + password : password;
   const std::map<std::string, std::string> names = {
       {"t", table_}, {"user", user}, {"password", settingsPassword}};
 
   ScratchDir dir;
-  const std::string settings = dir.Write("KD.INI", SettingsFileText({{"NET8", "localhost"},
-                                                                     {"LOGIN", user},
-                                                                     {"PASS", settingsPassword},
-                                                                     {"DB_SYSTEM", "MYSQL"}}));
+  test_support::RunFiles files = {.host = "localhost", .login = user, .password = settingsPassword};
   if (s.statementFile != nullptr) {
-    dir.Write("VELDRANO.MYSQL.INI", Expand(s.statementFile, names));
+    files.statementFile = Expand(s.statementFile, names);
   }
+  const std::string settings = test_support::WriteRunFiles(dir, files);
   std::vector<std::string> args;
   for (const std::string& arg : s.args) {
     args.push_back(arg == "{settings}" ? settings : Expand(arg, names));

@@ -16,13 +16,15 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "loopback_listener.h"
+
 namespace veldrano::test_support {
 
-class CuttingProxy {
+// Start(), Stop(), port() and connections() (clients accepted so far) are the listener's.
+class CuttingProxy final : public LoopbackListener {
  public:
   enum class Cut {
     kNever,          // forward everything
@@ -33,27 +35,25 @@ class CuttingProxy {
   CuttingProxy(uint16_t serverPort, Cut cut, std::string text = {})
       : serverPort_(serverPort), cut_(cut), text_(std::move(text)) {}
   ~CuttingProxy() { Stop(); }
-  CuttingProxy(const CuttingProxy&) = delete;
-  CuttingProxy& operator=(const CuttingProxy&) = delete;
 
-  // Listens on 127.0.0.1 at a port the system chooses and starts serving. Returns false,
-  // serving nothing, when any step fails or the proxy was started before.
-  bool Start();
-
-  // Closes every connection and the listening socket and ends the thread. Safe to repeat.
-  void Stop();
-
-  uint16_t port() const { return port_; }  // 0 until started
-
-  int connections() const;  // clients accepted so far
-  int cuts() const;         // connections cut by the rule so far
+  int cuts() const;  // connections cut by the rule so far
 
   // The texts of the queries forwarded to the server, over all connections, in order.
   std::vector<std::string> Queries() const;
 
  private:
-  struct Link;
-  void Serve();
+  struct Link {
+    int client;
+    int server;
+    std::string pending{};  // the client's bytes of a packet not yet complete
+    // The matching query went to the server: its answer is dropped and the link closed.
+    bool cutting = false;
+  };
+
+  void OnAccepted(int client, int number) override;
+  std::vector<int> Watched() const override;
+  void OnReady(const std::vector<bool>& ready) override;
+  void OnStopped() override;
   // Handles what is waiting on one side of `link`; false once the link is to be closed.
   bool FromClient(Link* link);
   bool FromServer(Link* link);
@@ -62,14 +62,9 @@ class CuttingProxy {
   const uint16_t serverPort_;
   const Cut cut_;
   const std::string text_;
-  int listener_ = -1;
-  int wakeRead_ = -1;  // a pipe whose write end Stop() closes to end Serve()
-  int wakeWrite_ = -1;
-  uint16_t port_ = 0;
-  std::thread thread_;
+  std::vector<Link> links_;  // the serving thread's alone
 
   mutable std::mutex mutex_;  // guards what follows
-  int connections_ = 0;
   int cuts_ = 0;
   std::vector<std::string> queries_;
 };

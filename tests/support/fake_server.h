@@ -19,29 +19,19 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <vector>
+
+#include "loopback_listener.h"
 
 namespace veldrano::test_support {
 
-class FakeServer {
+// Start(), Stop(), port() and connections() (accepted so far) are the listener's.
+class FakeServer final : public LoopbackListener {
  public:
   enum class Mode { kSilent, kClearTextAuth };
 
   explicit FakeServer(Mode mode) : mode_(mode) {}
   ~FakeServer() { Stop(); }
-  FakeServer(const FakeServer&) = delete;
-  FakeServer& operator=(const FakeServer&) = delete;
-
-  // Listens on 127.0.0.1 at a port the system chooses and starts serving. Returns false,
-  // serving nothing, when any step fails or the server was started before.
-  bool Start();
-
-  // Closes every connection and the listening socket and ends the thread. Safe to repeat.
-  void Stop();
-
-  uint16_t port() const { return port_; }  // 0 until started
-
-  int connections() const;  // accepted so far
 
   // Every byte that clients sent, each read appended as it arrived.
   std::string Received() const;
@@ -51,21 +41,25 @@ class FakeServer {
   std::string ReceivedAfterSwitch() const;
 
  private:
-  struct Connection;
-  void Serve();
+  struct Connection {
+    enum class Stage { kAwaitResponse, kSwitched };
+    int fd;
+    Stage stage = Stage::kAwaitResponse;
+    std::string pending{};  // bytes of a packet not yet complete
+  };
+
+  void OnAccepted(int fd, int number) override;
+  std::vector<int> Watched() const override;
+  void OnReady(const std::vector<bool>& ready) override;
+  void OnStopped() override;
   // Reads what is waiting on `connection` and answers; false once it is to be closed.
   bool Read(Connection* connection);
   void Record(const std::string& bytes, bool afterSwitch);
 
   const Mode mode_;
-  int listener_ = -1;
-  int wakeRead_ = -1;  // a pipe whose write end Stop() closes to end Serve()
-  int wakeWrite_ = -1;
-  uint16_t port_ = 0;
-  std::thread thread_;
+  std::vector<Connection> open_;  // the serving thread's alone
 
   mutable std::mutex mutex_;  // guards what follows
-  int connections_ = 0;
   std::string received_;
   std::string receivedAfterSwitch_;
 };

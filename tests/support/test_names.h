@@ -1,10 +1,13 @@
 // Names made from free text for what GoogleTest and the test server accept only as identifiers:
-// the names of parameterized cases and of a test's own tables. Pure; never throws.
+// the names of parameterized cases and of a test's own tables; and names of a test's own that no
+// other test process shares. Never throws; all but UniqueName are pure.
 #ifndef VELDRANO_TESTS_SUPPORT_TEST_NAMES_H_
 #define VELDRANO_TESTS_SUPPORT_TEST_NAMES_H_
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,14 @@ inline std::string NameFrom(std::string_view text) {
 template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   return NameFrom(info.param.name);
+}
+
+// A name for an account or table of a test's own that no other test process sharing a server
+// uses and that this process has not made before: `prefix`, the process id, '_' and a running
+// number, e.g. "vc4711_3". Safe to call from several threads at once.
+inline std::string UniqueName(std::string_view prefix) {
+  static std::atomic<int> number = 0;
+  return std::string(prefix) + std::to_string(getpid()) + "_" + std::to_string(++number);
 }
 
 }  // namespace veldrano::test_support
