@@ -238,6 +238,22 @@ TEST_P(CutTest, Run) {
 INSTANTIATE_TEST_SUITE_P(Cases, CutTest, ::testing::ValuesIn(kCutCases),
                          test_support::CaseName<CutCase>);
 
+// Without automatic commit off the statement would commit by itself, and a failed COMMIT could
+// no longer mean that nothing is in the database: a connection whose SET AUTOCOMMIT = 0 got no
+// answer is not used, and the run ends as a failed connection.
+TEST_F(TransactionEndTest, NoAnswerToAutocommitOffEndsAsAFailedConnection) {
+  CuttingProxy proxy(static_cast<uint16_t>(server_.port), CuttingProxy::Cut::kQueryIs,
+                     kAutocommitOff);
+  ASSERT_TRUE(proxy.Start());
+  const ToolRun run = RunVeldrano(kCutStatement, proxy.port());
+  proxy.Stop();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "dbConnect_Status: 2013\n");
+  EXPECT_EQ(proxy.cuts(), 1);
+  EXPECT_EQ(ToolThread(), 0u) << "the statement reached the server";
+  EXPECT_EQ(Statuses(), kTemplateStatuses);
+}
+
 // A CALL of the procedure {p} with `body`: committed when the procedure ends cleanly; rolled
 // back when it fails, since its statements that finished before the error keep their changes in
 // the open transaction and a COMMIT would make them permanent.
