@@ -1,5 +1,5 @@
 # Installs the manual pages and the README, and configures CPack to build a
-# Debian package of the whole installation.
+# Debian package of the whole installation (on Windows: PackagingWindows.cmake, a zip).
 #
 # Include it from the root CMakeLists.txt after the subdirectories: the
 # executables install themselves from their own folders (src/driver,
@@ -7,6 +7,11 @@
 # the README go into the install component "doc", so that
 # `cmake --install <build> --component doc` installs them on their own.
 include(GNUInstallDirs)
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/PackagingWindows.cmake)
+  return()
+endif()
 
 set(VELDRANO_MAN_PAGES veldrano.1 veldrano-admin.1)
 

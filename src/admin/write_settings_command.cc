@@ -1,13 +1,12 @@
 #include "admin/write_settings_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "admin/file_replace.h"
 #include "admin/settings_file_builder.h"
 #include "settings/secure_wipe.h"
 
@@ -43,10 +42,7 @@ int WriteAndSync(int fd, const std::string& data) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fsync(fd) != 0) {
-    return errno;
-  }
-  return 0;
+  return MakePrivateAndDurable(fd);
 }
 
 int Fail(const AdminStreams& streams, const std::string& path, std::string_view what, int error) {
@@ -71,7 +67,7 @@ int FinishFile(const AdminStreams& streams, int fd, const std::string& path,
 }
 
 int CreateNew(const AdminStreams& streams, const std::string& path, const std::string& data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  const int fd = CreateNewFile(path);
   if (fd < 0) {
     if (errno == EEXIST) {
       std::fprintf(streams.err, "veldrano-admin: %s exists; use --force to replace it\n",
@@ -87,15 +83,14 @@ int CreateNew(const AdminStreams& streams, const std::string& path, const std::s
 // readers see either the old file or the new one, never a half-written one.
 int Replace(const AdminStreams& streams, const std::string& path, const std::string& data) {
   std::string temp = path + ".tmpXXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  const int fd = CreateTemporaryFile(&temp);
   if (fd < 0) {
     return Fail(streams, temp, "cannot create", errno);
   }
   if (const int status = FinishFile(streams, fd, temp, data); status != kAdminExitOk) {
     return status;
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
+  if (const int error = ReplaceWith(path, temp); error != 0) {
     ::unlink(temp.c_str());
     return Fail(streams, path, "cannot replace", error);
   }

@@ -5,7 +5,7 @@
 // The file is created with mode 0600. Without --force an existing FILE is
 // never touched (it is created with O_CREAT|O_EXCL, and removed again if
 // writing fails). With --force the new content goes to a temporary file
-// beside FILE, which then replaces FILE by rename, so readers see either the
+// beside FILE, which then replaces FILE in one step (file_replace.h), so readers see either the
 // old or the new file.
 #ifndef VELDRANO_ADMIN_WRITE_SETTINGS_COMMAND_H_
 #define VELDRANO_ADMIN_WRITE_SETTINGS_COMMAND_H_
