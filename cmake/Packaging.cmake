@@ -1,6 +1,7 @@
 # Installs the manual pages, the README, the copyright file and the Debian
 # changelog, and configures CPack to build a Debian package of the whole
-# installation that lintian accepts without errors or warnings.
+# installation that lintian accepts without errors or warnings (on Windows:
+# PackagingWindows.cmake, a zip).
 #
 # Include it from the root CMakeLists.txt after the subdirectories: the
 # executables install themselves from their own folders (src/driver,
@@ -8,6 +9,11 @@
 # the documents go into the install component "doc", so that
 # `cmake --install <build> --component doc` installs them on their own.
 include(GNUInstallDirs)
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/PackagingWindows.cmake)
+  return()
+endif()
 
 set(VELDRANO_MAN_PAGES veldrano.1 veldrano-admin.1)
 

@@ -20,3 +20,16 @@ function(veldrano_subsystem_library target subsystem)
   veldrano_include_root(root ${subsystem})
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
+
+# Sets `variable` to the platform's implementation files of the given units: UNIT_windows.cc when
+# building for Windows, UNIT_posix.cc otherwise. Both files of a unit implement the same header,
+# so the code that uses the unit does not know the platform.
+function(veldrano_platform_sources variable)
+  if(WIN32)
+    set(suffix _windows.cc)
+  else()
+    set(suffix _posix.cc)
+  endif()
+  list(TRANSFORM ARGN APPEND ${suffix} OUTPUT_VARIABLE sources)
+  set(${variable} ${sources} PARENT_SCOPE)
+endfunction()

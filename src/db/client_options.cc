@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "db/unix_socket.h"
+
 namespace veldrano {
 namespace {
 
@@ -55,6 +57,9 @@ unsigned SetFlag(MYSQL* connection, mysql_option option) {
 }  // namespace
 
 bool UsesTcp(const ConnectionOptions& options, std::string_view host) {
+  if (!UnixSocketAvailable()) {
+    return true;
+  }
   switch (options.protocol) {
     case ConnectProtocol::kTcp:
       return true;

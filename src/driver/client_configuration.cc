@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <set>
@@ -266,7 +267,7 @@ bool Loader::ApplyToolKey(const OptionSetting& setting) {
       configuration_->retries = static_cast<int>(*retries);
   } else {
     // A relative path would depend on the working directory the caller happens to use.
-    valid = *text == "syslog" || text->starts_with('/');
+    valid = *text == "syslog" || std::filesystem::path(*text).is_absolute();
     if (valid)
       configuration_->log = *text;
   }

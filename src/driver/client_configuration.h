@@ -11,7 +11,8 @@
 //                    ssl-cert, ssl-key, ssl-cipher, ssl-crl, ssl-crlpath, tls-version,
 //                    ssl-verify-server-cert, connect-timeout, plugin-dir
 //   from [veldrano]  read-timeout, write-timeout, text-encoding (auto|utf8|cp1252, any case),
-//                    retries (0..10), log (syslog or a path)
+//                    retries (0..10), log (syslog or an absolute path, such as
+//                    /var/log/x.log, or C:/logs/x.log on Windows)
 //   never applied    host, user, password, database, default-character-set: the settings file
 //                    names host, user and password, the database is fixed and the connection
 //                    always uses utf8mb4. They are meant for other programs in the shared

@@ -1,7 +1,5 @@
 #include "driver/retry_pause.h"
 
-#include <time.h>
-
 #include <random>
 
 namespace veldrano {
@@ -15,10 +13,7 @@ void PauseBeforeRetry(int attempt) {
   std::random_device entropy;
   std::minstd_rand generator(entropy());
   const double spread = std::uniform_real_distribution<double>(0.0, 1.0)(generator);
-  const unsigned ms = RetryPauseMs(attempt, spread);
-  timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0) {
-  }
+  SleepMilliseconds(RetryPauseMs(attempt, spread));
 }
 
 }  // namespace veldrano

@@ -15,6 +15,9 @@ unsigned RetryPauseMs(int attempt, double spread);
 // Sleeps for the pause before attempt `attempt`, with a spread of its own.
 void PauseBeforeRetry(int attempt);
 
+// Sleeps for `ms` milliseconds: the platform's part (retry_pause_posix.cc, retry_pause_windows.cc).
+void SleepMilliseconds(unsigned ms);
+
 }  // namespace veldrano
 
 #endif  // VELDRANO_DRIVER_RETRY_PAUSE_H_

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "settings/option_file_locations.h"
 #include "settings/secure_wipe.h"
 
 namespace veldrano {
@@ -22,6 +23,7 @@ RunEnvironment ReadRunEnvironment() {
   environment.optionFiles.mysqlHome = Variable("MYSQL_HOME");
   environment.optionFiles.defaultsFile = Variable("VELDRANO_DEFAULTS_FILE");
   environment.optionFiles.extraFile = Variable("VELDRANO_DEFAULTS_EXTRA_FILE");
+  ReadSystemDirectories(&environment.optionFiles);
   environment.connection.unixPort = Variable("MYSQL_UNIX_PORT");
   environment.connection.tcpPort = Variable("MYSQL_TCP_PORT");
   return environment;

@@ -5,6 +5,7 @@
 //   VELDRANO_DEFAULTS_EXTRA_FILE     an option file read after the global ones (as
 //                                    --defaults-extra-file)
 //   MYSQL_UNIX_PORT, MYSQL_TCP_PORT  socket and port; they win over the option files
+// and, on Windows, the Windows directories and the executable's directory (option files there).
 //
 // Everything below main() takes these values from this struct, so tests pass their own.
 #ifndef VELDRANO_DRIVER_RUN_ENVIRONMENT_H_
@@ -23,7 +24,7 @@ struct RunEnvironment {
   ConnectionEnvironment connection;
 };
 
-// The variables above from the process environment; an unset variable reads as empty.
+// The values above from the process and the system; an unset variable reads as empty.
 RunEnvironment ReadRunEnvironment();
 
 // The client configuration from the option files that `environment` names. When `filesRead` is

@@ -1,5 +1,7 @@
 #include "driver/run_log.h"
 
+#include <chrono>
+
 #include "driver/run_log_sink.h"
 
 namespace veldrano {
@@ -27,12 +29,27 @@ std::string Quoted(std::string_view text) {
   return quoted + "\"";
 }
 
+// `number` with at least `width` digits.
+std::string Padded(long long number, size_t width) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < width) {
+    digits.insert(0, width - digits.size(), '0');
+  }
+  return digits;
+}
+
+// The time as "YYYY-MM-DDTHH:MM:SSZ", computed without the C library's calendar functions, whose
+// thread-safe forms differ between platforms.
 std::string UtcTime(std::time_t now) {
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return std::string(text, length);
+  using namespace std::chrono;
+  const sys_seconds time{seconds{now}};
+  const sys_days day = floor<days>(time);
+  const year_month_day date{day};
+  const hh_mm_ss clock{time - day};
+  return Padded(static_cast<int>(date.year()), 4) + "-" +
+         Padded(static_cast<unsigned>(date.month()), 2) + "-" +
+         Padded(static_cast<unsigned>(date.day()), 2) + "T" + Padded(clock.hours().count(), 2) +
+         ":" + Padded(clock.minutes().count(), 2) + ":" + Padded(clock.seconds().count(), 2) + "Z";
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 #include "settings/option_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "settings/option_file_locations.h"
+#include "settings/regular_file.h"
 #include "settings/secure_wipe.h"
 
 namespace veldrano {
@@ -100,72 +97,6 @@ std::string DecodeValue(std::string_view value) {
   return decoded;
 }
 
-std::string ErrorText(int error) {
-  return std::generic_category().message(error);
-}
-
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-enum class LoadStatus { kLoaded, kMissing, kFailed };
-
-// Reads the regular file at `path` whole into *bytes; on failure *reason says why.
-LoadStatus LoadFile(const std::string& path, std::string* bytes, std::string* reason) {
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) {
-    const int error = errno;
-    *reason = ErrorText(error);
-    return error == ENOENT || error == ENOTDIR ? LoadStatus::kMissing : LoadStatus::kFailed;
-  }
-  struct stat status;
-  if (::fstat(file.get(), &status) != 0) {
-    *reason = ErrorText(errno);
-    return LoadStatus::kFailed;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    *reason = "not a regular file";
-    return LoadStatus::kFailed;
-  }
-  bytes->clear();
-  constexpr size_t kChunk = 16 * 1024;
-  while (true) {
-    const size_t used = bytes->size();
-    if (used > kMaxOptionFileBytes) {
-      SecureWipeString(bytes);
-      *reason = "larger than " + std::to_string(kMaxOptionFileBytes) + " bytes";
-      return LoadStatus::kFailed;
-    }
-    bytes->resize(used + kChunk);
-    const ssize_t n = ::read(file.get(), bytes->data() + used, kChunk);
-    if (n < 0 && errno == EINTR) {
-      bytes->resize(used);
-      continue;
-    }
-    if (n < 0) {
-      *reason = ErrorText(errno);
-      SecureWipeString(bytes);
-      return LoadStatus::kFailed;
-    }
-    bytes->resize(used + static_cast<size_t>(n));
-    if (n == 0)
-      return LoadStatus::kLoaded;
-  }
-}
-
 // The canonical path of `path` where it can be found, its normal form otherwise.
 std::string FileIdentity(const std::string& path) {
   std::error_code error;
@@ -178,15 +109,7 @@ std::string FileIdentity(const std::string& path) {
 std::vector<OptionFileLocation> OptionFileLocations(const OptionFileEnvironment& environment) {
   if (!environment.defaultsFile.empty())
     return {{environment.defaultsFile, true}};
-  std::vector<OptionFileLocation> files = {{"/etc/my.cnf"}, {"/etc/mysql/my.cnf"}};
-  const std::string& serverHome =
-      environment.mariadbHome.empty() ? environment.mysqlHome : environment.mariadbHome;
-  if (!serverHome.empty())
-    files.push_back({(fs::path(serverHome) / "my.cnf").string()});
-  if (!environment.extraFile.empty())
-    files.push_back({environment.extraFile, true});
-  if (!environment.home.empty())
-    files.push_back({(fs::path(environment.home) / ".my.cnf").string()});
+  std::vector<OptionFileLocation> files = StandardOptionFileLocations(environment);
 
   // A path listed twice is read at its later place only.
   std::vector<OptionFileLocation> unique;
@@ -271,10 +194,10 @@ void OptionFileReader::ReadFileFrom(const std::string& path, bool required,
     return;
   std::string bytes;
   std::string reason;
-  const LoadStatus status = LoadFile(path, &bytes, &reason);
-  if (status == LoadStatus::kMissing && !required)
+  const RegularFileStatus status = ReadRegularFile(path, kMaxOptionFileBytes, &bytes, &reason);
+  if (status == RegularFileStatus::kMissing && !required)
     return;
-  if (status != LoadStatus::kLoaded) {
+  if (status != RegularFileStatus::kLoaded) {
     Report(where.empty() ? path + ": cannot be read: " + reason
                          : where + "cannot read " + path + ": " + reason);
     return;

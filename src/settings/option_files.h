@@ -2,12 +2,14 @@
 // client programs, with a reader of the tool's own: the client library's reader does not follow
 // `!includedir` reliably and would override what the tool sets.
 //
-// Files (OptionFileLocations), in reading order; a later setting of a key wins:
+// Files (OptionFileLocations), in reading order; a later setting of a key wins. On POSIX:
 //   1. /etc/my.cnf
 //   2. /etc/mysql/my.cnf
 //   3. $MARIADB_HOME/my.cnf, or $MYSQL_HOME/my.cnf when MARIADB_HOME is unset
 //   4. the extra file (VELDRANO_DEFAULTS_EXTRA_FILE)
 //   5. $HOME/.my.cnf
+// On Windows my.ini and my.cnf in the Windows directory, C:\, the executable's directory and
+// %MARIADB_HOME%, then the extra file (see option_file_locations.h).
 // A defaults file (VELDRANO_DEFAULTS_FILE), when given, is the only file read. An empty
 // environment value counts as unset. A path listed twice is read once, at its later place. A
 // standard file that is missing is skipped silently; the defaults file and the extra file were
@@ -67,6 +69,10 @@ struct OptionFileEnvironment {
   std::string mysqlHome;     // MYSQL_HOME
   std::string defaultsFile;  // VELDRANO_DEFAULTS_FILE
   std::string extraFile;     // VELDRANO_DEFAULTS_EXTRA_FILE
+  // Windows only (ReadSystemDirectories): the system's Windows directories and the directory of
+  // the executable.
+  std::vector<std::string> windowsDirectories = {};
+  std::string programDirectory = {};
 
   bool operator==(const OptionFileEnvironment&) const = default;
 };
