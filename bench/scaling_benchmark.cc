@@ -22,6 +22,7 @@
 #include "statement/parameter_substitution.h"
 #include "statement/sql_quoting.h"
 #include "statement/statement_reader.h"
+#include "statement/text_encoding.h"
 
 namespace veldrano::bench {
 namespace {
@@ -102,6 +103,30 @@ void BM_SubstituteParameters(benchmark::State& state) {
   state.counters["statement_MB"] = static_cast<double>(statement.size()) / 1e6;
 }
 BENCHMARK(BM_SubstituteParameters)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 10 MB Windows-1252 statement (every 16th byte above 0x7F, as German text has them) judged and
+// converted to UTF-8.
+void BM_ConvertCp1252(benchmark::State& state) {
+  std::string text;
+  text.reserve(kStatementFileBytes);
+  constexpr std::string_view kLine =
+      "UPDATE t SET note = 'gepr\xFC"
+      "ft \x80 5' WHERE id = 1; ";
+  while (text.size() < kStatementFileBytes) {
+    text.append(kLine);
+  }
+  for (auto _ : state) {
+    std::string converted = text;
+    const TextJudgement judgement = ConvertToUtf8(&converted, TextEncoding::kAuto);
+    if (judgement.encoding != JudgedEncoding::kCp1252) {
+      state.SkipWithError("not judged Windows-1252");
+      break;
+    }
+    benchmark::DoNotOptimize(converted.data());
+  }
+  state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_ConvertCp1252)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace veldrano::bench
