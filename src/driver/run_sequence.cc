@@ -13,6 +13,7 @@
 #include "driver/statement_preparation.h"
 #include "driver/transaction_run.h"
 #include "settings/connection_settings.h"
+#include "settings/secure_wipe.h"
 #include "statement/statement_reader.h"
 
 namespace veldrano {
@@ -58,8 +59,10 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
     return kExitConnectFailed;
   }
   DatabaseSession session;
-  if (dbConnect(&session, settings.login, settings.password, settings.host, kDatabaseName,
-                configuration.connection) != DbResult::kOk) {
+  const DbResult connected = dbConnect(&session, settings.login, settings.password, settings.host,
+                                       kDatabaseName, configuration.connection);
+  SecureWipeString(&settings.password);
+  if (connected != DbResult::kOk) {
     std::fprintf(console, "dbConnect_Status: %d\n", static_cast<int>(session.lastErrorNumber));
     record->errorNumber = session.lastErrorNumber;
     record->errorMessage = MaskQuotedParts(session.lastErrorMessage);
