@@ -2,15 +2,16 @@
 
 namespace veldrano::test_support {
 
-uint32_t TestAccounts::Create(const AccountSpec& spec) {
-  const std::string account = admin_->Quote(spec.user) + "@" + admin_->Quote(spec.host);
+uint32_t TestAccounts::Create(const AccountSpec& wanted) {
+  const std::string account = admin_->Quote(wanted.user) + "@" + admin_->Quote(wanted.host);
   accounts_.push_back(account);
-  if (const uint32_t error =
-          admin_->Execute("CREATE USER " + account + " IDENTIFIED BY " +
-                          admin_->Quote(spec.password) + (spec.requireSsl ? " REQUIRE SSL" : ""))) {
+  if (const uint32_t error = admin_->Execute("CREATE USER " + account + " IDENTIFIED BY " +
+                                             admin_->Quote(wanted.password) +
+                                             (wanted.requireSsl ? " REQUIRE SSL" : ""))) {
     return error;
   }
-  return admin_->Execute("GRANT " + spec.privileges + " ON " + kTestDatabase + ".* TO " + account);
+  return admin_->Execute("GRANT " + wanted.privileges + " ON " + kTestDatabase + ".* TO " +
+                         account);
 }
 
 void TestAccounts::DropAll() {

@@ -31,9 +31,9 @@ class TestAccounts {
   TestAccounts(const TestAccounts&) = delete;
   TestAccounts& operator=(const TestAccounts&) = delete;
 
-  // Creates the account `spec` and grants it its privileges. Returns 0 or the library's error
+  // Creates the account `wanted` and grants it its privileges. Returns 0 or the library's error
   // number; the account is dropped later even when a step failed.
-  uint32_t Create(const AccountSpec& spec);
+  uint32_t Create(const AccountSpec& wanted);
 
   // Drops every account made here so far.
   void DropAll();
