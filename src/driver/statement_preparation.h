@@ -1,6 +1,7 @@
 // Makes the assembled statement ready to run on the run's connection.
 //
-// In order: the statement text and every value are converted to UTF-8, each judged on its own
+// In order: values that no placeholder can take are set aside (they have no effect); the
+// statement text and every other value are converted to UTF-8, each judged on its own
 // (statement/text_encoding.h); when any of them holds a byte of 0x80 or above, the server is made
 // to parse utf8mb4 (one "SET NAMES"), since the escaping of such bytes depends on the character
 // set the server parses in, whatever its configuration set for the connection; an all-ASCII run

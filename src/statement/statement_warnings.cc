@@ -128,7 +128,8 @@ void PlaceholderWarnings(std::string_view statement, std::span<const std::string
   }
 }
 
-void EncodingWarnings(const RunTextsJudgement& judgement, std::vector<std::string>* warnings) {
+void EncodingWarnings(std::string_view statement, const RunTextsJudgement& judgement,
+                      std::vector<std::string>* warnings) {
   if (!judgement.statement.valid()) {
     warnings->push_back("the statement has a byte at offset " +
                         std::to_string(judgement.statement.invalidAt) +
@@ -136,7 +137,9 @@ void EncodingWarnings(const RunTextsJudgement& judgement, std::vector<std::strin
                         "refused (dbUpdate_Status: 1366)");
   }
   for (std::size_t i = 0; i < judgement.parameters.size(); ++i) {
-    if (!judgement.parameters[i].valid()) {
+    // A value without a placeholder has no effect (and a warning of its own).
+    const bool used = i < kLastPosition && statement.find(Placeholder(i + 1)) != std::string::npos;
+    if (used && !judgement.parameters[i].valid()) {
       warnings->push_back("value " + std::to_string(i + 1) + " has a byte at offset " +
                           std::to_string(judgement.parameters[i].invalidAt) +
                           " that is not valid in the declared text-encoding: the run would be "
@@ -155,7 +158,7 @@ std::vector<std::string> StatementWarnings(const ProfileFile& file, std::string_
   NumberingWarnings(file, sectionName, &warnings);
   QuoteRuleWarnings(file, sectionName, &warnings);
   PlaceholderWarnings(statementText, parameters, &warnings);
-  EncodingWarnings(judgement, &warnings);
+  EncodingWarnings(statementText, judgement, &warnings);
   return warnings;
 }
 

@@ -320,6 +320,14 @@ const EncodingCase kEncodingCases[] = {
      .optionFile = kDeclaredUtf8,
      .exitCode = 4,
      .out = "dbUpdate_Status: 1366\n"},
+    {.what = "a value no placeholder takes is neither judged nor sent",
+     .statementFile = kTwoValues,
+     .values = {"x", "y",
+                "gepr\xFC"
+                "ft"},
+     .optionFile = kDeclaredUtf8,
+     .noteHex = "78",
+     .legacyHex = "79"},
     {.what = "declared UTF-8 refuses a Windows-1252 statement file",
      .statementFile = kCp1252Literals,
      .values = {"x"},
@@ -357,8 +365,13 @@ void PlainServerTest::CheckStoredCharacters() {
       // Refused before anything but the COMMIT was sent.
       expected = {kSetAutocommit, kCommit};
     } else {
-      // The server is made to parse utf8mb4 whenever a text holds a byte of 0x80 or above.
-      const bool ascii = IsAsciiText(file) && std::ranges::all_of(c.values, IsAsciiText);
+      // The server is made to parse utf8mb4 whenever a text that reaches the statement holds a
+      // byte of 0x80 or above; a value without a placeholder has no effect.
+      bool ascii = IsAsciiText(file);
+      for (std::size_t i = 0; i < c.values.size(); ++i) {
+        const std::string placeholder = (i < 9 ? "$parm0" : "$parm") + std::to_string(i + 1);
+        ascii = ascii && (file.find(placeholder) == std::string::npos || IsAsciiText(c.values[i]));
+      }
       expected = ascii ? std::vector<std::string>{kSetAutocommit, kStatement, kCommit}
                        : std::vector<std::string>{kSetAutocommit, kSetNames, kStatement, kCommit};
     }
