@@ -39,14 +39,6 @@ constexpr std::pair<std::string_view, std::string_view> kNeverApplied[] = {
     {"default-character-set", "the connection always uses utf8mb4"},
 };
 
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
 // Decimal digits only, at most `max`.
 std::optional<unsigned> ParseUnsigned(std::string_view text, unsigned max) {
   unsigned long long number = 0;

@@ -18,17 +18,14 @@ std::string RefusalMessage(uint32_t refusal) {
 
 namespace {
 
-constexpr std::size_t kLastPosition = 99;
-
 // Clears the values that no placeholder can take (their placeholder stands neither in the
 // statement nor in any value, or their position is beyond 99): they have no effect, so they are
 // neither judged nor converted, and cannot refuse a run or cost it a round trip.
 void ClearUnreachableValues(const std::string& statementText,
                             std::vector<std::string>* parameters) {
   std::vector<bool> reachable(parameters->size(), false);
-  for (std::size_t k = 1; k <= parameters->size() && k <= kLastPosition; ++k) {
-    const std::string placeholder = {
-        '$', 'p', 'a', 'r', 'm', static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10)};
+  for (std::size_t k = 1; k <= parameters->size() && k <= kLastPlaceholderPosition; ++k) {
+    const std::string placeholder = PlaceholderFor(k);
     reachable[k - 1] = statementText.find(placeholder) != std::string::npos;
     for (std::size_t i = 0; i < parameters->size() && !reachable[k - 1]; ++i) {
       reachable[k - 1] = (*parameters)[i].find(placeholder) != std::string::npos;

@@ -13,6 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -23,14 +27,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.back()))
     text.remove_suffix(1);
   return text;
-}
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 // The line up to its first '#' outside quotes. A quote opens with ' or " and closes with the
@@ -330,6 +326,10 @@ OptionFileSet ReadOptionFiles(const std::vector<OptionFileLocation>& files,
   for (const OptionFileLocation& file : files)
     reader.ReadFile(file.path, file.required);
   return reader.TakeResult();
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 const OptionSetting* FindLastSetting(const OptionFileSet& set, std::string_view key) {

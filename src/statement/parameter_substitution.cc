@@ -8,14 +8,24 @@
 namespace veldrano {
 namespace {
 
-constexpr std::size_t kLastPosition = 99;
 constexpr std::size_t kPlaceholderLength = 7;
 
 }  // namespace
 
+std::string PlaceholderFor(std::size_t position) {
+  return {'$',
+          'p',
+          'a',
+          'r',
+          'm',
+          static_cast<char>('0' + position / 10),
+          static_cast<char>('0' + position % 10)};
+}
+
 bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuoting& quoting,
                           std::string* statementText) {
-  const std::size_t last = parameters.size() < kLastPosition ? parameters.size() : kLastPosition;
+  const std::size_t last =
+      parameters.size() < kLastPlaceholderPosition ? parameters.size() : kLastPlaceholderPosition;
   const bool backslashEscapes = quoting.BackslashEscapes();
   // Where "..." names an identifier (ANSI_QUOTES), a backslash in it escapes nothing, which
   // changes where every later literal starts; so the mode is asked whenever a placeholder may
@@ -29,8 +39,7 @@ bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuot
   // on (or its escaping backslash), so the scan need not start over for a later placeholder.
   SqlScanPoint scanPoint;
   for (std::size_t k = 1; k <= last; ++k) {
-    const std::string placeholder = {
-        '$', 'p', 'a', 'r', 'm', static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10)};
+    const std::string placeholder = PlaceholderFor(k);
     std::string& text = *statementText;
     const std::size_t found = text.find(placeholder);
     if (found == std::string::npos) {

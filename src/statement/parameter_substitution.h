@@ -23,12 +23,20 @@
 #ifndef VELDRANO_STATEMENT_PARAMETER_SUBSTITUTION_H_
 #define VELDRANO_STATEMENT_PARAMETER_SUBSTITUTION_H_
 
+#include <cstddef>
 #include <span>
 #include <string>
 
 #include "statement/sql_quoting.h"
 
 namespace veldrano {
+
+// The last position a placeholder can name.
+inline constexpr std::size_t kLastPlaceholderPosition = 99;
+
+// The placeholder of parameter `position`: "$parm" and the position as two digits.
+// REQUIRES: 1 <= position <= kLastPlaceholderPosition.
+std::string PlaceholderFor(std::size_t position);
 
 // `parameters` holds the values in command-line order: parameter k is parameters[k - 1].
 // Returns false, with the text partly substituted and not to be run, when `quoting` cannot tell

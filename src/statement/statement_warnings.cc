@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "statement/parameter_substitution.h"
 #include "statement/profile_syntax.h"
 #include "statement/sql_context.h"
 #include "statement/statement_reader.h"
@@ -12,18 +13,6 @@ namespace veldrano {
 namespace {
 
 constexpr int kLastLineNumber = 999;
-constexpr std::size_t kLastPosition = 99;
-
-std::string Placeholder(std::size_t position) {
-  return {'$',
-          'p',
-          'a',
-          'r',
-          'm',
-          static_cast<char>('0' + position / 10),
-          static_cast<char>('0' + position % 10)};
-}
-
 // The line number of a key named "SQL" and digits (any case, as the reader matches names).
 std::optional<int> LineNumberOf(std::string_view key) {
   if (key.size() < 4 || !ProfileNamesEqual(key.substr(0, 3), "SQL") || key.size() > 12) {
@@ -102,8 +91,8 @@ void QuoteRuleWarnings(const ProfileFile& file, std::string_view section,
 
 void PlaceholderWarnings(std::string_view statement, std::span<const std::string> parameters,
                          std::vector<std::string>* warnings) {
-  for (std::size_t position = 1; position <= kLastPosition; ++position) {
-    const std::string placeholder = Placeholder(position);
+  for (std::size_t position = 1; position <= kLastPlaceholderPosition; ++position) {
+    const std::string placeholder = PlaceholderFor(position);
     const std::size_t found = statement.find(placeholder);
     const bool given = position <= parameters.size();
     if (found == std::string_view::npos) {
@@ -122,8 +111,8 @@ void PlaceholderWarnings(std::string_view statement, std::span<const std::string
                           "server runs with ANSI_QUOTES");
     }
   }
-  if (parameters.size() > kLastPosition) {
-    warnings->push_back(std::to_string(parameters.size() - kLastPosition) +
+  if (parameters.size() > kLastPlaceholderPosition) {
+    warnings->push_back(std::to_string(parameters.size() - kLastPlaceholderPosition) +
                         " value(s) from position 100 on: no placeholder can take them");
   }
 }
@@ -138,7 +127,8 @@ void EncodingWarnings(std::string_view statement, const RunTextsJudgement& judge
   }
   for (std::size_t i = 0; i < judgement.parameters.size(); ++i) {
     // A value without a placeholder has no effect (and a warning of its own).
-    const bool used = i < kLastPosition && statement.find(Placeholder(i + 1)) != std::string::npos;
+    const bool used =
+        i < kLastPlaceholderPosition && statement.find(PlaceholderFor(i + 1)) != std::string::npos;
     if (used && !judgement.parameters[i].valid()) {
       warnings->push_back("value " + std::to_string(i + 1) + " has a byte at offset " +
                           std::to_string(judgement.parameters[i].invalidAt) +
