@@ -85,6 +85,32 @@ std::string UniqueName() {
   return "cl" + std::to_string(getpid()) + "_" + std::to_string(++number);
 }
 
+// The runs in one of `applied` and `expected` but not in the other, with how each ended, one a
+// line: what a failed comparison of two long lists of ids would not show.
+std::string DescribeDifference(const Load& load, const std::vector<int>& applied,
+                               const std::vector<int>& expected) {
+  std::vector<int> missing, extra;
+  std::set_difference(expected.begin(), expected.end(), applied.begin(), applied.end(),
+                      std::back_inserter(missing));
+  std::set_difference(applied.begin(), applied.end(), expected.begin(), expected.end(),
+                      std::back_inserter(extra));
+  std::string text;
+  auto describe = [&](const char* what, const std::vector<int>& ids) {
+    for (int id : ids) {
+      for (const LoadRun& run : load.runs) {
+        if (run.id == id) {
+          text += std::string(what) + " run " + std::to_string(id) + " on node " +
+                  std::to_string(run.node) + ", exit " + std::to_string(run.result.exitCode) +
+                  ", " + (run.result.out.empty() ? "no output\n" : run.result.out);
+        }
+      }
+    }
+  };
+  describe("missing", missing);
+  describe("unexpected", extra);
+  return text;
+}
+
 class ClusterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -141,6 +167,16 @@ class ClusterTest : public ::testing::Test {
                             std::to_string(runs) + ") SELECT id FROM n"),
               0u);
     ASSERT_EQ(admin.Execute("INSERT INTO DEVAZOVI.counters VALUES ('" + tag_ + "', 0)"), 0u);
+    // A commit on node 1 returns before the others have applied it: a run on a node still
+    // without the rows would change nothing and yet end 58. The causal read waits for them.
+    for (int number = 1; number <= kClusterNodes; ++number) {
+      SCOPED_TRACE("node " + std::to_string(number));
+      TestClient reader;
+      ASSERT_EQ(cluster_.ConnectSynced(number, &reader), 0u);
+      ASSERT_EQ(reader.Value("SELECT COUNT(*) FROM DEVAZOVI.marks_" + tag_ +
+                             " JOIN DEVAZOVI.counters ON counters.name = '" + tag_ + "'"),
+                std::to_string(runs));
+    }
     dir_.Write("VELDRANO.MYSQL.INI", "[BUMP]\nSQL001=UPDATE DEVAZOVI.counters c, DEVAZOVI.marks_" +
                                          tag_ +
                                          " m\nSQL002=SET c.value = c.value + 1, "
@@ -244,7 +280,8 @@ class ClusterTest : public ::testing::Test {
     for (int number = 1; number <= kClusterNodes; ++number) {
       SCOPED_TRACE("node " + std::to_string(number));
       const NodeContent content = number == 1 ? first : ReadNode(number);
-      EXPECT_EQ(content.applied, expected) << "runs in the database: every 58, no 0 or 4";
+      EXPECT_EQ(content.applied, expected) << "runs in the database: every 58, no 0 or 4\n"
+                                           << DescribeDifference(load, content.applied, expected);
       EXPECT_EQ(content.counter, std::to_string(expected.size()));
       EXPECT_EQ(content.overrun, std::vector<std::string>{}) << "runs applied more than once";
     }
