@@ -19,11 +19,11 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
   const std::string path(args[0]);
   ConnectionSettings settings;
   std::array<SettingLookup, 4> lookups;
-  if (const int error = FillConnectionSettings(path, &settings, &lookups); error != 0) {
+  if (const Problem problem = FillConnectionSettings(path, &settings, &lookups); problem.failed()) {
     std::fprintf(streams.err,
                  "veldrano-admin: show-settings: cannot read %s: %s; veldrano would find four "
                  "empty values and refuse to connect (dbConnect_Status: 1045)\n",
-                 path.c_str(), std::strerror(error));
+                 path.c_str(), std::strerror(problem.code));
     return kAdminExitFailure;
   }
   const std::string* const values[] = {&settings.host, &settings.login, &settings.password,

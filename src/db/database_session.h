@@ -5,9 +5,10 @@
 // the session cleanly. Every SQL text goes through one mysql_real_query call with the text's exact
 // length, then all its results are read and released.
 //
-// Every operation reports through a named result; when it failed, the library's error number is
-// in DatabaseSession::lastErrorNumber, which every statement run that ends cleanly resets to 0.
-// The numbers a run prints are made from these by the caller. Nothing here prints.
+// Every operation reports through a named result; when it failed, DatabaseSession::problem holds
+// the library's or server's error number and its own text, and every statement run that ends
+// cleanly clears it. Which numbers a run prints is the caller's choice. Nothing here prints.
+// The session is opaque: it holds the library's connection without its header (client_handles.h).
 //
 // Without a port or socket in the options, host "localhost" or "" uses the unix socket named by
 // the environment variable MYSQL_UNIX_PORT (read once per process) or the library's built-in
@@ -22,22 +23,22 @@
 
 #include "db/client_handles.h"
 #include "db/connection_options.h"
+#include "settings/problem.h"
 
 namespace veldrano {
 
 // The session owns the connection; the caller owns the session and passes it to every call.
 struct DatabaseSession {
   ConnectionHandle connection;
-  uint32_t lastErrorNumber = 0;
-  std::string lastErrorMessage;  // the library's text for lastErrorNumber
-  uint64_t affectedRows = 0;     // what the last statement of dbUpdate changed
+  Problem problem;            // of the last failed operation: the error number and its text
+  uint64_t affectedRows = 0;  // what the last statement of dbUpdate changed
 };
 
 enum class DbResult { kOk, kFailed };
 
 // Error numbers the caller acts on.
-inline constexpr uint32_t kErrorDeadlock = 1213;    // the server rolled the transaction back
-inline constexpr uint32_t kErrorServerLost = 2013;  // sent, but the answer never came
+inline constexpr int kErrorDeadlock = 1213;    // the server rolled the transaction back
+inline constexpr int kErrorServerLost = 2013;  // sent, but the answer never came
 
 // How a statement run by dbUpdate ended, judged by the rows it changed.
 enum class UpdateResult {
@@ -52,8 +53,9 @@ enum class UpdateResult {
 
 // Connects to `database` on `host` as `login`, the way `options` say (db/client_options.h), and
 // sends "SET AUTOCOMMIT = 0"; when the server does not take it, the connection is closed again
-// and the connect fails with that error. A connection the session already holds is closed first. A connection that does not meet the options' TLS
-// requirement is closed again and fails with CR_SSL_CONNECTION_ERROR (2026).
+// and the connect fails with that error. A connection the session already holds is closed first. A
+// connection that does not meet the options' TLS requirement is closed again and fails with
+// CR_SSL_CONNECTION_ERROR (2026).
 DbResult dbConnect(DatabaseSession* session, const std::string& login, const std::string& password,
                    const std::string& host, const std::string& database,
                    const ConnectionOptions& options = {});
@@ -88,6 +90,14 @@ DbResult dbRollback(DatabaseSession* session);
 
 // Closes the connection, if any, telling the server that the client is done.
 void dbClose(DatabaseSession* session);
+
+// The server's id of the session's connection (as CONNECTION_ID() gives it); 0 when closed.
+uint64_t dbConnectionId(const DatabaseSession* session);
+
+// For src/db's own units: takes the connection's last error into session->problem and returns
+// kFailed.
+// REQUIRES: session->connection is set.
+DbResult dbCaptureError(DatabaseSession* session);
 
 // dbUpdate's judgement of mysql_affected_rows: the whole 64-bit count is tested; the all-ones
 // value, the library's error marker, counts as failed.

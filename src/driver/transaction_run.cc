@@ -1,7 +1,7 @@
 #include "driver/transaction_run.h"
 
-#include "driver/exit_codes.h"
 #include "driver/retry_pause.h"
+#include "run/exit_codes.h"
 #include "statement/sql_context.h"
 
 namespace veldrano {
@@ -34,9 +34,10 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
     const bool mayRetry = attempt < run.retries;
     const UpdateResult update =
         run.refusal == 0 ? dbUpdate(session, run.statementText) : UpdateResult::kFailed;
-    const uint32_t updateError = run.refusal != 0 ? run.refusal : session->lastErrorNumber;
+    const uint32_t updateError =
+        run.refusal != 0 ? run.refusal : static_cast<uint32_t>(session->problem.code);
     *outcome = TransactionOutcome{.errorNumber = updateError,
-                                  .errorMessage = session->lastErrorMessage,
+                                  .errorMessage = session->problem.message,
                                   .rowsChanged = Failed(update) ? 0 : session->affectedRows,
                                   .attempts = attempt + 1};
     if (Failed(update) && updateError == kErrorDeadlock && mayRetry) {
@@ -64,10 +65,10 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
     if (dbCommit(session) == DbResult::kOk) {
       return Failed(update) ? kExitStatementFailed : kExitCommitted;
     }
-    const uint32_t commitError = session->lastErrorNumber;
+    const uint32_t commitError = static_cast<uint32_t>(session->problem.code);
     if (!Failed(update)) {
       outcome->errorNumber = commitError;
-      outcome->errorMessage = session->lastErrorMessage;
+      outcome->errorMessage = session->problem.message;
       outcome->rowsChanged = 0;
     }
     if (!Failed(update) && commitError == kErrorDeadlock && mayRetry) {

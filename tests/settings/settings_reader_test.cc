@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -303,7 +304,7 @@ TEST(LookupSetting, Files) {
     const std::string path = dir.Write("settings.ini", c.file);
     SettingLookup lookup(c.wantedSection, c.wantedKey, c.wantedNumber);
     lookup.record = {99, "dirty", "dirty", "dirty"};
-    EXPECT_EQ(LookupSetting(path, std::span(&lookup, 1)), 0) << c.name;
+    EXPECT_FALSE(LookupSetting(path, std::span(&lookup, 1)).failed()) << c.name;
     EXPECT_EQ(lookup.record, c.expected) << c.name;
     EXPECT_EQ(lookup.taken.pair != 0, c.expected != SettingsRecord{}) << c.name;
 
@@ -349,7 +350,11 @@ TEST(LookupSetting, UnreadablePathsGiveClearedRecordAndTheReason) {
   for (const auto& [path, error] : cases) {
     SettingLookup lookup("", "NET8", 0);
     lookup.record = {99, "dirty", "dirty", "dirty"};
-    EXPECT_EQ(LookupSetting(path, std::span(&lookup, 1)), error) << path;
+    const Problem problem = LookupSetting(path, std::span(&lookup, 1));
+    EXPECT_EQ(problem.code, error) << path;
+    // The message names the file and the system's reason, ready for one line of its own.
+    EXPECT_EQ(problem.message,
+              "cannot read the settings file " + path + ": " + std::strerror(error));
     EXPECT_EQ(lookup.record, SettingsRecord{}) << path;
     EXPECT_EQ(lookup.taken, TakenRecord{}) << path;
   }

@@ -1,0 +1,42 @@
+// The one shape in which every layer reports what kept it from doing its work.
+//
+// A Problem is a number and a sentence. `code` is the number the problem's source gives: the
+// system's errno for a file, the server's or the client library's error number for the database,
+// the number a refused text fails with (1366, 1115); 0 when the source has none (a missing
+// section). `message` is one self-contained sentence for an operator, without a line end and
+// without a program name, saying what was wanted and why it was not had: a path with the working
+// directory it was read from and the system's reason; the file, section and keys looked for; the
+// server's own text. An empty message means no problem. A caller that knows more puts its context
+// in front (Within) instead of rewording, so one line "veldrano: <message>" is always enough.
+//
+// Functions that can fail return a Problem and fill out-parameters; nothing throws. Which exit
+// code and which legacy console number a problem gives is no business of the layer that found
+// it: the run decides that in one place (run/exit_codes.h).
+#ifndef VELDRANO_SETTINGS_PROBLEM_H_
+#define VELDRANO_SETTINGS_PROBLEM_H_
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace veldrano {
+
+struct Problem {
+  int code = 0;
+  std::string message;
+
+  bool failed() const { return !message.empty(); }
+
+  // This problem with `context` and ": " before its message.
+  Problem Within(std::string_view context) const {
+    return failed() ? Problem{code, std::string(context) + ": " + message} : Problem{};
+  }
+};
+
+// A problem with `path`, e.g. "cannot read PATH (working directory DIR): No such file or
+// directory". `what` names the action ("cannot read"); `error` is the errno.
+Problem FileProblem(std::string_view what, const std::string& path, int error);
+
+}  // namespace veldrano
+
+#endif  // VELDRANO_SETTINGS_PROBLEM_H_
