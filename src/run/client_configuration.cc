@@ -1,5 +1,7 @@
 #include "run/client_configuration.h"
 
+#include "settings/ascii.h"
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>

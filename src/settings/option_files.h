@@ -153,13 +153,6 @@ class OptionFileReader {
 OptionFileSet ReadOptionFiles(const std::vector<OptionFileLocation>& files,
                               std::span<const std::string_view> groups);
 
-// The last setting of `key` (normalised as option keys are) in any group; null when none.
-// True when `a` and `b` differ at most in the case of ASCII letters, as option-file group names
-// and the values of word-valued keys are compared.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
-const OptionSetting* FindLastSetting(const OptionFileSet& set, std::string_view key);
-
 // `key` as the reader stores it: trimmed, "loose-" removed, '-' for '_'.
 std::string NormaliseOptionKey(std::string_view key);
 

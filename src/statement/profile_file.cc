@@ -78,7 +78,7 @@ ProfileFile ProfileFile::Load(const std::string& path, int* error) {
 std::size_t ProfileFile::NameHash::operator()(std::string_view name) const {
   std::size_t hash = 14695981039346656037ULL;
   for (char c : name) {
-    hash = (hash ^ static_cast<unsigned char>(FoldProfileNameCase(c))) * 1099511628211ULL;
+    hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ULL;
   }
   return hash;
 }

@@ -111,12 +111,18 @@ TEST(DecryptValue, RoundTripsWholeBlocks) {
       {"\xFF\x80\x01\x7F high bytes", "\xFF\x80\x01\x7F high bytes\0"s},
   };
   BlowfishContext context;
+  // One cipher keyed once serves every value alike: its schedule does not wear.
+  const ValueCipher cipher(kKey);
   for (const Case& c : cases) {
     const std::string hex = EncryptValue(c.plain, kKey, &context);
     EXPECT_EQ(hex.size(), c.decrypted.size() * 2);
     EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << hex;
+    EXPECT_EQ(cipher.Encrypt(c.plain), hex);
     std::string out = "old content";
     DecryptValue(hex, &out, kKey, &context);
+    EXPECT_EQ(out, c.decrypted);
+    out = "old content";
+    cipher.Decrypt(hex, &out);
     EXPECT_EQ(out, c.decrypted);
   }
 }
