@@ -6,19 +6,18 @@
 
 namespace veldrano {
 
+std::string PathWhereTaken(const std::string& path) {
+  if (std::filesystem::path(path).is_absolute()) {
+    return path;
+  }
+  std::error_code ignored;
+  const std::filesystem::path directory = std::filesystem::current_path(ignored);
+  return directory.empty() ? path : path + " (working directory " + directory.string() + ")";
+}
+
 Problem FileProblem(std::string_view what, const std::string& path, int error) {
   std::string message(what);
-  message += " " + path;
-  // A relative path means nothing without the directory it was taken in.
-  if (!std::filesystem::path(path).is_absolute()) {
-    std::error_code ignored;
-    const std::filesystem::path directory = std::filesystem::current_path(ignored);
-    if (!directory.empty()) {
-      message += " (working directory " + directory.string() + ")";
-    }
-  }
-  message += ": ";
-  message += std::strerror(error);
+  message += " " + PathWhereTaken(path) + ": " + std::strerror(error);
   return {error, std::move(message)};
 }
 

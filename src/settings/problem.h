@@ -33,6 +33,10 @@ struct Problem {
   }
 };
 
+// `path`, followed by " (working directory DIR)" when it is relative: a relative path means
+// nothing without the directory it was taken in.
+std::string PathWhereTaken(const std::string& path);
+
 // A problem with `path`, e.g. "cannot read PATH (working directory DIR): No such file or
 // directory". `what` names the action ("cannot read"); `error` is the errno.
 Problem FileProblem(std::string_view what, const std::string& path, int error);

@@ -7,7 +7,7 @@ namespace veldrano {
 
 Problem DescribeStatementProblem(const StatementReport& report, std::string_view fileName,
                                  std::string_view sectionName) {
-  const std::string file(fileName);
+  const std::string file = PathWhereTaken(std::string(fileName));
   const std::string section = "section '" + std::string(sectionName) + "'";
   switch (report.problem) {
     case StatementProblem::kNone:

@@ -41,8 +41,10 @@ struct StatementReport {
 };
 
 // Why no statement was read, as a problem: the code is the errno for an unreadable file, else 0;
-// the message a sentence for an operator, e.g. "./VELDRANO.X.INI: No such file or directory" or
-// "./VELDRANO.X.INI has no section 'S'". No problem when report.problem is kNone.
+// the message a sentence for an operator that names the file with the directory it was looked
+// for in, the section and the key, e.g. "./VELDRANO.X.INI (working directory /srv/app): No such
+// file or directory" or "./VELDRANO.X.INI (working directory /srv/app) has no section 'S'". No
+// problem when report.problem is kNone.
 Problem DescribeStatementProblem(const StatementReport& report, std::string_view fileName,
                                  std::string_view sectionName);
 

@@ -186,7 +186,8 @@ const CheckCase kCases[] = {
      .dbSystem = "NONE",
      .exitCode = kWouldFail,
      .runExitCode = 0,
-     .lines = {"statement file: ./VELDRANO.NONE.INI: No such file or directory",
+     .lines = {"statement file: ./VELDRANO.NONE.INI (working directory {dir}): No such file or "
+               "directory",
                "result: a run would end with exit code 0 (settings: LOGIN is empty: veldrano "
                "refuses to connect (dbConnect_Status: 1045))"},
      .absent = {"connection:", "statement:", "explain:"},
@@ -247,34 +248,38 @@ const CheckCase kCases[] = {
      .exitCode = kWouldFail,
      .runExitCode = 3,
      .lines = {"settings: DB_SYSTEM 'mysql' from record 4 (lines 7-8; found by its key)",
-               kSocketConnection, "statement file: ./VELDRANO.mysql.INI: No such file or directory",
-               "result: a run would end with exit code 3 (statement file: ./VELDRANO.mysql.INI: "
-               "No such file or directory)"},
+               kSocketConnection,
+               "statement file: ./VELDRANO.mysql.INI (working directory {dir}): No such file or "
+               "directory",
+               "result: a run would end with exit code 3 (statement file: ./VELDRANO.mysql.INI "
+               "(working directory {dir}): No such file or directory)"},
      .absent = {"statement:", "explain:"}},
     {.name = "no such section",
      .args = {"NOSUCH", "x", "1"},
      .exitCode = kWouldFail,
      .runExitCode = 3,
-     .lines = {"statement file: ./VELDRANO.MYSQL.INI has no section 'NOSUCH'",
+     .lines = {"statement file: ./VELDRANO.MYSQL.INI (working directory {dir}) has no section "
+               "'NOSUCH'",
                "result: a run would end with exit code 3 (statement file: ./VELDRANO.MYSQL.INI "
-               "has no section 'NOSUCH')"},
+               "(working directory {dir}) has no section 'NOSUCH')"},
      .absent = {"statement:", "explain:"}},
     {.name = "no SQL001",
      .statementFile = "[S]\nSQL002=UPDATE DEVAZOVI.{t} SET status = 9\n",
      .exitCode = kWouldFail,
      .runExitCode = 3,
-     .lines = {"statement file: ./VELDRANO.MYSQL.INI: section 'S' has no SQL001, or it is empty",
-               "result: a run would end with exit code 3 (statement file: ./VELDRANO.MYSQL.INI: "
-               "section 'S' has no SQL001, or it is empty)"},
+     .lines = {"statement file: ./VELDRANO.MYSQL.INI (working directory {dir}): section 'S' has "
+               "no SQL001, or it is empty",
+               "result: a run would end with exit code 3 (statement file: ./VELDRANO.MYSQL.INI "
+               "(working directory {dir}): section 'S' has no SQL001, or it is empty)"},
      .absent = {"statement:", "explain:"}},
     {.name = "a statement beyond SQL999",
      .statementFile = BeyondLastKeyFile(),
      .exitCode = kWouldFail,
      .runExitCode = 3,
-     .lines = {"statement file: ./VELDRANO.MYSQL.INI: section 'S' goes on beyond SQL999 and "
-               "would be cut",
-               "result: a run would end with exit code 3 (statement file: ./VELDRANO.MYSQL.INI: "
-               "section 'S' goes on beyond SQL999 and would be cut)"},
+     .lines = {"statement file: ./VELDRANO.MYSQL.INI (working directory {dir}): section 'S' goes "
+               "on beyond SQL999 and would be cut",
+               "result: a run would end with exit code 3 (statement file: ./VELDRANO.MYSQL.INI "
+               "(working directory {dir}): section 'S' goes on beyond SQL999 and would be cut)"},
      .absent = {"statement:", "explain:"}},
 
     // The statement itself.

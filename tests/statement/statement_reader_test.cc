@@ -150,7 +150,9 @@ TEST_F(StatementFileTest, MissingFileGivesThreeAndTheSystemsReason) {
   Write("VELDRANO.MySQL.INI", "[s]\nSQL001=x\n");  // the name's case must match exactly
   int result = -1;
   std::string text;
-  EXPECT_EQ(Run("s", "MYSQL", &result, &text), "./VELDRANO.MYSQL.INI: No such file or directory");
+  EXPECT_EQ(Run("s", "MYSQL", &result, &text), "./VELDRANO.MYSQL.INI (working directory " +
+                                                   std::filesystem::current_path().string() +
+                                                   "): No such file or directory");
   EXPECT_EQ(result, 3);
   EXPECT_EQ(text, " ");
 }
