@@ -57,18 +57,12 @@ unsigned SetFlag(MYSQL* connection, mysql_option option) {
 }  // namespace
 
 bool UsesTcp(const ConnectionOptions& options, std::string_view host) {
-  if (!UnixSocketAvailable()) {
+  // A shared option group's protocol line must not send a run whose settings name another host
+  // to the local server: it applies only where the host is the local one.
+  if (!UnixSocketAvailable() || (!host.empty() && host != "localhost")) {
     return true;
   }
-  switch (options.protocol) {
-    case ConnectProtocol::kTcp:
-      return true;
-    case ConnectProtocol::kSocket:
-      return false;
-    case ConnectProtocol::kDefault:
-      break;
-  }
-  return !host.empty() && host != "localhost";
+  return options.protocol == ConnectProtocol::kTcp;
 }
 
 unsigned ApplyClientOptions(MYSQL* connection, const ConnectionOptions& options,

@@ -1,8 +1,9 @@
 // Puts a run's ConnectionOptions onto a connection object before it connects.
 //
-// Transport: the connection uses TCP when the protocol says so, or when the host is neither empty
-// nor "localhost"; otherwise the unix socket (`socket`, or the library's default, which follows
-// MYSQL_UNIX_PORT). Without unix sockets (Windows) every connection uses TCP.
+// Transport: a host other than "" or "localhost" is always reached over TCP, whatever the
+// protocol says; the local host is reached over TCP when the protocol says so, otherwise over the
+// unix socket (`socket`, or the library's default, which follows MYSQL_UNIX_PORT). Without unix
+// sockets (Windows) every connection uses TCP.
 //
 // TLS: `ssl` false turns it off; any ssl-* file, `ssl` true or ssl-verify-server-cert asks for
 // it on any transport; with none of these, TLS is asked for over TCP only, where the library uses

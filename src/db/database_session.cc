@@ -81,10 +81,7 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
     return DbResult::kFailed;
   }
   const char* socket = options.socket.empty() ? nullptr : options.socket.c_str();
-  // The library takes the socket only for "localhost" or no host, whatever the protocol says; so
-  // that the transport is the one the options were set for, a socket protocol names no host.
-  const char* connectHost = host.empty() || UsesTcp(options, host) ? host.c_str() : "localhost";
-  if (mysql_real_connect(connection, connectHost, login.c_str(), password.c_str(), database.c_str(),
+  if (mysql_real_connect(connection, host.c_str(), login.c_str(), password.c_str(), database.c_str(),
                          options.port.value_or(0), socket, 0) == nullptr) {
     return CaptureError(session);
   }

@@ -199,11 +199,16 @@ const Case kCases[] = {
      .host = "localhost",
      .optionFile = "[client]\nprotocol=tcp\nport={port}\nsocket={dir}/no-server.sock\n",
      .connectLine = kTcpTlsLine},
-    // The client library takes the socket only for localhost; with protocol=socket the tool
-    // names no other host, so the run goes where the options say (and asks no TLS there).
+    // A protocol line speaks only for NET8 localhost or empty: a settings file that names
+    // another host is reached over TCP there, whatever a shared group says (no server listens on
+    // the socket named, so a run taken to the socket would fail).
     {.name = "ProtocolSocketWithTcpHost",
      .host = "127.0.0.1",
-     .optionFile = "[client]\nprotocol=SOCKET\nsocket={socket}\nport={port}\n",
+     .optionFile = "[client]\nprotocol=SOCKET\nsocket={dir}/no-server.sock\nport={port}\n",
+     .connectLine = kTcpTlsLine},
+    {.name = "ProtocolSocketWithLocalhost",
+     .host = "localhost",
+     .optionFile = "[client]\nprotocol=socket\nsocket={socket}\nport=1\n",
      .connectLine = kSocketLine},
     // TLS.
     {.name = "RequireSslAccountOverTcpWithoutTlsOption",
