@@ -65,6 +65,7 @@ TextRun RunText(DatabaseSession* session, std::string_view text, std::string* fi
 DbResult dbConnect(DatabaseSession* session, const std::string& login, const std::string& password,
                    const std::string& host, const std::string& database,
                    const ConnectionOptions& options) {
+  session->refusal.clear();
   session->connection.reset(mysql_init(nullptr));
   if (!session->connection) {
     // mysql_init allocates the connection object; without one there is no handle to ask for an
@@ -74,20 +75,25 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
     return DbResult::kFailed;
   }
   MYSQL* connection = session->connection.get();
-  if (const unsigned error = ApplyClientOptions(connection, options, host); error != 0) {
+  PasswordPolicy policy;  // read by the password methods during mysql_real_connect
+  if (const unsigned error = ApplyClientOptions(connection, options, host, &policy); error != 0) {
     session->lastErrorNumber = error;
     session->lastErrorMessage = mysql_error(connection);
     dbClose(session);
     return DbResult::kFailed;
   }
   const char* socket = options.socket.empty() ? nullptr : options.socket.c_str();
-  if (mysql_real_connect(connection, host.c_str(), login.c_str(), password.c_str(), database.c_str(),
-                         options.port.value_or(0), socket, 0) == nullptr) {
-    return CaptureError(session);
+  if (mysql_real_connect(connection, host.c_str(), login.c_str(), password.c_str(),
+                         database.c_str(), options.port.value_or(0), socket, 0) == nullptr) {
+    CaptureError(session);
+    session->refusal =
+        DescribeRefusedLogin(policy, session->lastErrorNumber, session->lastErrorMessage);
+    return DbResult::kFailed;
   }
   if (!TlsRequirementMet(connection, options)) {
     session->lastErrorNumber = CR_SSL_CONNECTION_ERROR;
     session->lastErrorMessage = "TLS is required, but the server did not start it";
+    session->refusal = "the server did not start TLS, which ssl requires";
     dbClose(session);
     return DbResult::kFailed;
   }

@@ -28,6 +28,7 @@ constexpr std::pair<std::string_view, std::string ConnectionOptions::*> kTextKey
     {"ssl-crlpath", &ConnectionOptions::sslCrlpath},
     {"tls-version", &ConnectionOptions::tlsVersion},
     {"plugin-dir", &ConnectionOptions::pluginDir},
+    {"server-public-key-path", &ConnectionOptions::serverPublicKeyPath},
 };
 
 // Keys the shared groups may hold for other programs, with why the tool does not apply them.

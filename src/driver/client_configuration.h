@@ -9,7 +9,8 @@
 // Keys (after the reader's normalisation: '-' for '_', no "loose-"):
 //   from any group   port, socket, protocol (tcp|socket, any case), ssl, ssl-ca, ssl-capath,
 //                    ssl-cert, ssl-key, ssl-cipher, ssl-crl, ssl-crlpath, tls-version,
-//                    ssl-verify-server-cert, connect-timeout, plugin-dir
+//                    ssl-verify-server-cert, server-public-key-path, connect-timeout,
+//                    plugin-dir
 //   from [veldrano]  read-timeout, write-timeout, text-encoding (auto|utf8|cp1252, any case),
 //                    retries (0..10), log (syslog or an absolute path, such as
 //                    /var/log/x.log, or C:/logs/x.log on Windows)

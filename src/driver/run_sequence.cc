@@ -44,7 +44,7 @@ void PrintSettingsTrace(std::FILE* console, const ConnectionSettings& settings) 
 // The run after its command line: settings, configuration, connection, statement, COMMIT.
 // Returns the exit code and leaves what the run log needs in *record.
 int RunStatement(CommandLine* commandLine, const ClientConfiguration& configuration,
-                 std::FILE* console, RunRecord* record) {
+                 std::FILE* console, std::FILE* errors, RunRecord* record) {
   ConnectionSettings settings;
   FillConnectionSettings(commandLine->settingsPath, &settings);
   if (commandLine->DebugMode)
@@ -64,6 +64,10 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
   SecureWipeString(&settings.password);
   if (connected != DbResult::kOk) {
     std::fprintf(console, "dbConnect_Status: %d\n", static_cast<int>(session.lastErrorNumber));
+    if (!session.refusal.empty()) {
+      std::fflush(console);
+      std::fprintf(errors, "veldrano: %s\n", session.refusal.c_str());
+    }
     record->errorNumber = session.lastErrorNumber;
     record->errorMessage = MaskQuotedParts(session.lastErrorMessage);
     return kExitConnectFailed;
@@ -116,7 +120,7 @@ int RunSequence(int argc, const char* const* argv, const RunEnvironment& environ
   RunRecord record;
   record.section = commandLine.sectionName;
   record.settingsPath = commandLine.settingsPath;
-  record.exitCode = RunStatement(&commandLine, configuration, console, &record);
+  record.exitCode = RunStatement(&commandLine, configuration, console, errors, &record);
   if (!configuration.log.empty()) {
     record.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - started)
