@@ -43,10 +43,10 @@ namespace veldrano::test_support {
 struct Sha2Script {
   bool fullAuth = true;         // ask for full authentication after the fast path
   bool switchToSha256 = false;  // switch to sha256_password after the handshake response
-  std::string certFile;         // offer TLS with this certificate and key; empty: no TLS
-  std::string keyFile;
-  std::string rsaKeyFile;  // the private key whose public half it sends and that decrypts
-  std::string password;    // the password it accepts
+  std::string certFile{};       // offer TLS with this certificate and key; empty: no TLS
+  std::string keyFile{};
+  std::string rsaKeyFile{};  // the private key whose public half it sends and that decrypts
+  std::string password{};    // the password it accepts
 };
 
 // Start(), Stop(), port() and connections() (accepted so far) are the listener's.
