@@ -10,6 +10,10 @@
 
 namespace veldrano {
 
+// Overwrites every byte of *secret (a password or what stands for one) with zeros in a way the
+// optimiser cannot drop, then empties it. Works in every build.
+void WipeSecret(std::string* secret);
+
 // False when this build has no implementation; the functions below then always fail.
 bool PasswordCryptoAvailable();
 

@@ -1,6 +1,16 @@
 #include "db/password_crypto.h"
 
+#include <cstddef>
+
 namespace veldrano {
+
+void WipeSecret(std::string* secret) {
+  volatile char* bytes = secret->data();
+  for (size_t i = 0; i < secret->size(); ++i) {
+    bytes[i] = 0;
+  }
+  secret->clear();
+}
 
 bool PasswordCryptoAvailable() {
   return false;

@@ -1,3 +1,4 @@
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -24,6 +25,11 @@ const unsigned char* Bytes(std::string_view text) {
 }
 
 }  // namespace
+
+void WipeSecret(std::string* secret) {
+  OPENSSL_cleanse(secret->data(), secret->size());
+  secret->clear();
+}
 
 bool PasswordCryptoAvailable() {
   return true;

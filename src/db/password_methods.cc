@@ -85,18 +85,21 @@ int Write(MYSQL_PLUGIN_VIO* vio, std::string_view bytes) {
 // SHA256(password) XOR SHA256(SHA256(SHA256(password)), nonce): proves the password to a server
 // that holds its double digest, without sending it.
 bool FastScramble(std::string_view password, std::string_view nonce, std::string* scramble) {
-  std::string once;
+  std::string once;  // stands for the password: wiped with what derives from it
   std::string twice;
   std::string salted;
-  if (!Sha256(password, &once) || !Sha256(once, &twice) ||
-      !Sha256(twice + std::string(nonce), &salted)) {
-    return false;
+  const bool computed = Sha256(password, &once) && Sha256(once, &twice) &&
+                        Sha256(twice.append(nonce), &salted) && once.size() == salted.size();
+  if (computed) {
+    scramble->resize(once.size());
+    for (size_t i = 0; i < once.size(); ++i) {
+      (*scramble)[i] = static_cast<char>(once[i] ^ salted[i]);
+    }
   }
-  scramble->resize(once.size());
-  for (size_t i = 0; i < once.size(); ++i) {
-    (*scramble)[i] = static_cast<char>(once[i] ^ salted[i]);
-  }
-  return true;
+  WipeSecret(&once);
+  WipeSecret(&twice);
+  WipeSecret(&salted);
+  return computed;
 }
 
 bool ReadKeyFile(const std::string& path, std::string* pem) {
@@ -108,9 +111,10 @@ bool ReadKeyFile(const std::string& path, std::string* pem) {
   return !file.bad() && static_cast<std::streamsize>(pem->size()) <= kMaxKeyFileBytes;
 }
 
-// The step that sends the password itself, taken only where the channel or a pinned key allows.
-int SendPassword(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql, PasswordPolicy* policy, Method method,
-                 std::string_view password, std::string_view nonce) {
+// The step that sends the password itself (*withEnd: the password and a NUL, which this may
+// change), taken only where the channel or a pinned key allows.
+int SendPasswordOnce(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql, PasswordPolicy* policy, Method method,
+                     std::string* withEnd, std::string_view nonce) {
   MYSQL_PLUGIN_VIO_INFO info{};
   vio->info(vio, &info);
   const bool socket = info.protocol == MYSQL_PLUGIN_VIO_INFO::MYSQL_VIO_SOCKET;
@@ -120,10 +124,8 @@ int SendPassword(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql, PasswordPolicy* policy, Me
   const bool tls = mysql_get_ssl_cipher(mysql) != nullptr ||
                    (mysql->options.use_ssl && (mysql->server_capabilities & CLIENT_SSL) != 0);
   const bool verified = tls && policy != nullptr && policy->certificateVerified;
-  std::string withEnd(password);
-  withEnd.push_back('\0');
   if (socket || verified) {
-    return Write(vio, withEnd) == 0 ? CR_OK : CR_ERROR;
+    return Write(vio, *withEnd) == 0 ? CR_OK : CR_ERROR;
   }
   if (policy != nullptr && policy->tlsRequired && !tls) {
     return Refuse(mysql, policy, CR_SSL_CONNECTION_ERROR,
@@ -143,15 +145,24 @@ int SendPassword(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql, PasswordPolicy* policy, Me
   std::string encrypted;
   if (ReadKeyFile(path, &pem)) {
     // The password is bound to this connection's nonce before it is encrypted.
-    for (size_t i = 0; i < withEnd.size(); ++i) {
-      withEnd[i] = static_cast<char>(withEnd[i] ^ nonce[i % nonce.size()]);
+    for (size_t i = 0; i < withEnd->size(); ++i) {
+      (*withEnd)[i] = static_cast<char>((*withEnd)[i] ^ nonce[i % nonce.size()]);
     }
-    if (EncryptToPublicKey(pem, withEnd, &encrypted, &why)) {
+    if (EncryptToPublicKey(pem, *withEnd, &encrypted, &why)) {
       return Write(vio, encrypted) == 0 ? CR_OK : CR_ERROR;
     }
   }
   return Refuse(mysql, policy, CR_PLUGIN_NOT_ALLOWED,
                 "server-public-key-path " + path + ": " + why + " (" + StepName(method) + ")");
+}
+
+int SendPassword(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql, PasswordPolicy* policy, Method method,
+                 std::string_view password, std::string_view nonce) {
+  std::string withEnd(password);
+  withEnd.push_back('\0');
+  const int result = SendPasswordOnce(vio, mysql, policy, method, &withEnd, nonce);
+  WipeSecret(&withEnd);
+  return result;
 }
 
 int Authenticate(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql, Method method) {
