@@ -155,10 +155,10 @@ int RunWriteSettingsCommand(const AdminArgs& args, const AdminStreams& streams) 
   }
 
   // Someone typing the lines should know that the command waits for them, and how to end.
-  if (::isatty(::fileno(streams.in)) == 1) {
+  if (::isatty(::fileno(streams.in)) != 0) {
     std::fprintf(streams.err,
                  "veldrano-admin: write-settings: reading KEY=VALUE lines for %s from the "
-                 "terminal; end them with Ctrl-D on a line of its own\n",
+                 "terminal; end them with Ctrl-D on a line of its own (Windows: Ctrl-Z, Enter)\n",
                  path.c_str());
   }
   std::string input;

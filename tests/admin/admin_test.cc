@@ -571,7 +571,8 @@ TEST(AdminWriteSettings, AtATerminalSaysWhatItWaitsFor) {
   });
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "veldrano-admin: write-settings: reading KEY=VALUE lines for " + path +
-                         " from the terminal; end them with Ctrl-D on a line of its own\n");
+                         " from the terminal; end them with Ctrl-D on a line of its own "
+                         "(Windows: Ctrl-Z, Enter)\n");
   EXPECT_EQ(run.out, "wrote 4 records to " + path + "\n");
   // Piped input, as everywhere else in these tests, gets no such line.
   EXPECT_EQ(RunAdmin(dir, {"write-settings", dir.path() + "/piped.ini"}, kFourKeys).err, "");

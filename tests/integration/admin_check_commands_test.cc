@@ -336,6 +336,9 @@ TEST(OptionFileOptions, PreviewAndCheckReadTheFilesNamed) {
   EXPECT_EQ(run.out.find("retries"), std::string::npos) << run.out;
   run = RunTool(VELDRANO_ADMIN_EXECUTABLE, {"check", "--no-defaults", "PLAIN", noLogin}, options);
   EXPECT_NE(run.out.find("\noption files: none\n"), std::string::npos) << run.out;
+  // Without options, the warnings about the files read are findings of their own.
+  run = RunTool(VELDRANO_ADMIN_EXECUTABLE, {"check", "PLAIN", noLogin}, options);
+  EXPECT_NE(run.out.find("\nwarning: " + usualWarning), std::string::npos) << run.out;
 }
 
 }  // namespace
