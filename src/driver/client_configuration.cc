@@ -19,7 +19,7 @@ constexpr unsigned kMaxRetries = 10;
 constexpr unsigned kMaxSeconds = std::numeric_limits<unsigned>::max();
 
 // The values a key allows, for the warning about an invalid one.
-constexpr std::string_view kBooleanValues = "1, 0, ON, OFF, TRUE, FALSE or none";
+constexpr std::string_view kBooleanValues = "1, 0, ON, OFF, TRUE, FALSE or no value";
 constexpr std::string_view kPortValues = "0 to 65535";
 constexpr std::string_view kSecondsValues = "whole seconds, 0 to 4294967295";
 

@@ -98,7 +98,7 @@ TEST(LoadClientConfiguration, Cases) {
        {},
        "ssl=0",
        {"veldrano: invalid value 'maybe' for 'ssl' in [client] (my.cnf:3): 1, 0, ON, OFF, TRUE, "
-        "FALSE or none; ignored"}},
+        "FALSE or no value; ignored"}},
       {"the tool's keys only from [veldrano]",
        "[client]\nread-timeout=5\nretries=5\nlog=syslog\ntext-encoding=cp1252\n"
        "[veldrano]\nread_timeout=30\nwrite-timeout=0\ntext-encoding=UTF8\nretries=0\n"
