@@ -45,8 +45,9 @@ constexpr CommandUsage kCommandUsages[] = {
      "0 a run would go through, 1 a run would fail, 2 wrong usage"},
     {"print-defaults", "print-defaults [--defaults-file=FILE | --no-defaults]",
      "      Print the option files a run reads and the options in effect, each\n"
-     "      with the file and line (or environment variable) it came from; the\n"
-     "      warnings about the files go to standard error.\n",
+     "      with the file and line (or environment variable) it came from, and the\n"
+     "      defaults that nothing changed; the warnings about the files go to\n"
+     "      standard error.\n",
      "0 success, 2 wrong usage"},
 };
 

@@ -5,6 +5,8 @@
 //   option files: FILE, FILE ... | none      every file read, includes included, in order
 //   KEY=VALUE (FILE:LINE)                   one line per key in effect, as check's "option:"
 //                                           lines (a password never shows its value)
+//   KEY=VALUE (default)                     connect-timeout, retries and text-encoding when
+//                                           nothing set them
 //
 // The warnings about the files go to the error stream, as veldrano writes them. Exit status 0,
 // or 2 for a wrong command line.

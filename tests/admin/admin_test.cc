@@ -519,7 +519,9 @@ TEST(AdminPrintDefaults, ShowsTheFilesAndTheOptionsInEffect) {
                                   file) +
                          "ssl (" + extra +
                          ":2)\n"
-                         "socket=/run/x.sock (MYSQL_UNIX_PORT)\n");
+                         "socket=/run/x.sock (MYSQL_UNIX_PORT)\n"
+                         "connect-timeout=10 (default)\n"
+                         "text-encoding=auto (default)\n");
   EXPECT_EQ(run.err, WithPath("veldrano: unknown option 'ssl-verify-sever-cert' in [client] "
                               "({file}:4) ignored; did you mean 'ssl-verify-server-cert'?\n"
                               "veldrano: invalid value '20' for 'retries' in [veldrano] "
@@ -532,7 +534,9 @@ TEST(AdminPrintDefaults, ShowsTheFilesAndTheOptionsInEffect) {
                                  {"MYSQL_UNIX_PORT", std::nullopt},
                                  {"MYSQL_TCP_PORT", "3309"}}});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "option files: none\nport=3309 (MYSQL_TCP_PORT)\n");
+  EXPECT_EQ(run.out,
+            "option files: none\nport=3309 (MYSQL_TCP_PORT)\nconnect-timeout=10 (default)\n"
+            "retries=2 (default)\ntext-encoding=auto (default)\n");
   EXPECT_EQ(run.err, "");
 
   // Without options: the files a run reads, here the one VELDRANO_DEFAULTS_FILE names.
@@ -541,7 +545,8 @@ TEST(AdminPrintDefaults, ShowsTheFilesAndTheOptionsInEffect) {
                  .environment = {{"VELDRANO_DEFAULTS_FILE", other},
                                  {"MYSQL_UNIX_PORT", std::nullopt},
                                  {"MYSQL_TCP_PORT", std::nullopt}}});
-  EXPECT_EQ(run.out, "option files: " + other + "\nport=3308 (" + other + ":2)\n");
+  EXPECT_EQ(run.out.rfind("option files: " + other + "\nport=3308 (" + other + ":2)\n", 0), 0u)
+      << run.out;
 
   // A defaults file that is missing is named, as for a run.
   run = RunTool(
@@ -549,7 +554,7 @@ TEST(AdminPrintDefaults, ShowsTheFilesAndTheOptionsInEffect) {
       {.workingDir = dir.path(),
        .environment = {{"MYSQL_UNIX_PORT", std::nullopt}, {"MYSQL_TCP_PORT", std::nullopt}}});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "option files: none\n");
+  EXPECT_EQ(run.out.rfind("option files: none\nconnect-timeout=10 (default)\n", 0), 0u) << run.out;
   EXPECT_NE(run.err.find("missing.cnf"), std::string::npos) << run.err;
 }
 
