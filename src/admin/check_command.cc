@@ -130,7 +130,11 @@ void ReportPlan(DatabaseSession* session, const std::string& statement, Findings
 
 }  // namespace
 
-int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
+int RunCheckCommand(const AdminArgs& givenArgs, const AdminStreams& streams) {
+  AdminArgs args = givenArgs;
+  RunEnvironment environment = ReadRunEnvironment();
+  if (const std::string problem = TakeOptionFileOptions(&args, &environment); !problem.empty())
+    return AdminUsageError(streams, "check: " + problem);
   if (args.size() < 2) {
     return AdminUsageError(streams, "check takes SECTION SETTINGS-FILE [PARAMETER...]");
   }
@@ -142,7 +146,7 @@ int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
   ConnectionSettings settings = ReportSettings(settingsPath, &findings);
   ClientConfiguration configuration;
   std::vector<std::string> filesRead;
-  LoadRunConfiguration(ReadRunEnvironment(), &configuration, &filesRead);
+  LoadRunConfiguration(environment, &configuration, &filesRead);
   ReportConfiguration(configuration, filesRead, &findings);
 
   const ClientLibrary clientLibrary;

@@ -31,7 +31,11 @@ void PrintJudgement(const AdminStreams& streams, const std::string& source,
 
 }  // namespace
 
-int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
+int RunPreviewCommand(const AdminArgs& givenArgs, const AdminStreams& streams) {
+  AdminArgs args = givenArgs;
+  RunEnvironment environment = ReadRunEnvironment();
+  if (const std::string problem = TakeOptionFileOptions(&args, &environment); !problem.empty())
+    return AdminUsageError(streams, "preview: " + problem);
   if (args.size() < 2) {
     return AdminUsageError(streams, "preview takes SECTION FILE [PARAMETER...]");
   }
@@ -46,7 +50,7 @@ int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
   }
   SecureWipeString(&settings.password);
   ClientConfiguration configuration;
-  LoadRunConfiguration(ReadRunEnvironment(), &configuration);
+  LoadRunConfiguration(environment, &configuration);
   for (const std::string& warning : configuration.warnings) {
     std::fprintf(streams.err, "%s\n", warning.c_str());
   }

@@ -1,5 +1,12 @@
-// The parameters veldrano would take from the arguments an operator command was given for a run
-// (SECTION SETTINGS-FILE [PARAMETER...]): "/D" and "/d" dropped and numbering no parameter.
+// The arguments of the operator commands that do part of a run (check, preview) or show its
+// configuration (print-defaults).
+//
+// Option-file options come first, as with the client programs, and only these:
+//   --defaults-file=FILE   read only FILE (it must exist), as VELDRANO_DEFAULTS_FILE does
+//   --no-defaults          read no option file (MYSQL_UNIX_PORT and MYSQL_TCP_PORT still apply)
+// "--" ends them. Any other argument starting with "--" before the first one that does not is
+// wrong usage; the rest (SECTION SETTINGS-FILE [PARAMETER...]) are the run's arguments, where
+// "/D" and "/d" are dropped and number no parameter.
 #ifndef VELDRANO_ADMIN_RUN_ARGUMENTS_H_
 #define VELDRANO_ADMIN_RUN_ARGUMENTS_H_
 
@@ -7,9 +14,15 @@
 #include <vector>
 
 #include "admin/admin_command.h"
+#include "driver/run_environment.h"
 
 namespace veldrano {
 
+// Takes the leading option-file options off *args and applies them to *environment. Returns ""
+// or, for wrong usage, what is wrong ("unknown option --x").
+std::string TakeOptionFileOptions(AdminArgs* args, RunEnvironment* environment);
+
+// The parameters veldrano would take from a run's arguments.
 // REQUIRES: args.size() >= 2.
 std::vector<std::string> RunParameters(const AdminArgs& args);
 

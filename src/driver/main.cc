@@ -3,9 +3,12 @@
 
 #include "db/client_handles.h"
 #include "driver/out_of_memory.h"
+#include "driver/program_help.h"
 #include "driver/run_sequence.h"
 
 int main(int argc, char** argv) {
+  if (veldrano::AnswerHelpOrVersion(argc, argv, stdout))
+    return 0;
   veldrano::InstallOutOfMemoryHandler();
   // Lives until after the run, so that the client library releases all it
   // set up before the process ends.

@@ -267,10 +267,19 @@ const Case kCases[] = {
     // Nothing in the option files stops a run: a warning on standard error, the run goes on.
     {.name = "UnknownToolKeyWarnsOnce",
      .host = "127.0.0.1",
-     .optionFile = "[client]\nno-such-client-key=1\n[veldrano]\nport={port}\nfrobnicate=1\n"
-                   "frobnicate=2\n",
+     // Keys of other client programs, and any key written with loose-, are silent.
+     .optionFile = "[client]\nloose-no-such-client-key=1\ncompress\n[veldrano]\nport={port}\n"
+                   "frobnicate=1\nfrobnicate=2\n",
      .connectLine = kTcpTlsLine,
      .warning = "'frobnicate'"},
+    // A typo in a shared group is not applied (the run goes unverified) but named, with the key
+    // meant.
+    {.name = "TypoInClientGroupIsNamed",
+     .host = "127.0.0.1",
+     .optionFile = "[client]\nport={port}\nssl-verify-sever-cert\n",
+     .connectLine = kTcpTlsLine,
+     .warning = "unknown option 'ssl-verify-sever-cert' in [client] ({dir}/etc/my.cnf:3) ignored; "
+                "did you mean 'ssl-verify-server-cert'?"},
     {.name = "InvalidPortIsIgnored",
      .host = "127.0.0.1",
      .optionFile = "[client]\nport={port}\n[veldrano]\nport=70000\n",
