@@ -3,7 +3,8 @@
 //
 // Each command is its own unit with one entry point of the form
 //   int RunXxxCommand(const AdminArgs& args, const AdminStreams& streams);
-// where `args` are the arguments after the command name. main.cc dispatches.
+// where `args` are the arguments after the command name. main.cc dispatches,
+// and answers `veldrano-admin COMMAND --help` itself.
 #ifndef VELDRANO_ADMIN_ADMIN_COMMAND_H_
 #define VELDRANO_ADMIN_ADMIN_COMMAND_H_
 
@@ -29,6 +30,10 @@ inline constexpr int kAdminExitNoStatement = 3;
 
 // Writes the usage text of the whole tool.
 void PrintAdminUsage(std::FILE* out);
+
+// Writes the usage text of one command ("check"), with its exit codes, for
+// `veldrano-admin COMMAND --help`. False, writing nothing, for no such command.
+bool PrintCommandUsage(std::FILE* out, std::string_view command);
 
 // Reports a wrong command line: `message` on err, the usage text on out.
 // Returns kAdminExitUsage.

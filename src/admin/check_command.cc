@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/run_arguments.h"
 #include "admin/settings_report.h"
 #include "db/client_handles.h"
 #include "db/database_session.h"
@@ -141,13 +142,16 @@ void ReportRefusal(const Problem& refusal, Findings* findings) {
 
 }  // namespace
 
-int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
+int RunCheckCommand(const AdminArgs& givenArgs, const AdminStreams& streams) {
+  AdminArgs args = givenArgs;
+  RunEnvironment environment = ReadRunEnvironment();
+  if (const std::string problem = TakeOptionFileOptions(&args, &environment); !problem.empty())
+    return AdminUsageError(streams, "check: " + problem);
   if (args.size() < 2) {
     return AdminUsageError(streams, "check takes SECTION SETTINGS-FILE [PARAMETER...]");
   }
   RunPlan plan;
-  BuildRunPlan({.commandLine = RunCommandLine(args), .withWarnings = true}, ReadRunEnvironment(),
-               &plan);
+  BuildRunPlan({.commandLine = RunCommandLine(args), .withWarnings = true}, environment, &plan);
 
   Findings findings(streams.out);
   ReportSettings(plan, &findings);

@@ -22,6 +22,8 @@
 // refuses to explain it would refuse to run ("explain: the server refuses the statement: ...").
 //
 // Exit status 0 when a run would go through, 1 when it would not, 2 for a wrong command line.
+//
+// --defaults-file=FILE or --no-defaults may come before SECTION (admin/run_arguments.h).
 #ifndef VELDRANO_ADMIN_CHECK_COMMAND_H_
 #define VELDRANO_ADMIN_CHECK_COMMAND_H_
 

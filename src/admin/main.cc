@@ -1,13 +1,13 @@
 // veldrano-admin: the operator tool for settings files. Dispatches to one
 // unit per command.
 #include <cstdio>
-#include <string>
 #include <string_view>
 
 #include "admin/admin_command.h"
 #include "admin/check_command.h"
 #include "admin/encrypt_command.h"
 #include "admin/preview_command.h"
+#include "admin/print_defaults_command.h"
 #include "admin/show_settings_command.h"
 #include "admin/write_settings_command.h"
 
@@ -24,6 +24,7 @@ constexpr Command kCommands[] = {
     {"show-settings", veldrano::RunShowSettingsCommand},
     {"preview", veldrano::RunPreviewCommand},
     {"check", veldrano::RunCheckCommand},
+    {"print-defaults", veldrano::RunPrintDefaultsCommand},
 };
 
 }  // namespace
@@ -45,12 +46,18 @@ int main(int argc, char** argv) {
   }
   const veldrano::AdminArgs args(argv + 2, argv + argc);
   for (const Command& command : kCommands) {
-    if (command.name == name) {
-      return command.run(args, streams);
+    if (command.name != name) {
+      continue;
     }
+    // Only right after the command: later, "--help" may be a statement's parameter.
+    if (!args.empty() && args.front() == "--help") {
+      veldrano::PrintCommandUsage(stdout, name);
+      return veldrano::kAdminExitOk;
+    }
+    return command.run(args, streams);
   }
-  std::string message = "unknown command '";
-  message.append(name);
-  message.push_back('\'');
-  return veldrano::AdminUsageError(streams, message);
+  std::fprintf(stderr,
+               "veldrano-admin: unknown command '%s'; 'veldrano-admin --help' lists the commands\n",
+               argv[1]);
+  return veldrano::kAdminExitUsage;
 }

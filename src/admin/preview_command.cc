@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "admin/run_arguments.h"
 #include "db/client_handles.h"
 #include "run/exit_codes.h"
 #include "run/offline_quoting.h"
@@ -25,13 +26,16 @@ void PrintJudgement(const AdminStreams& streams, const std::string& source,
 
 }  // namespace
 
-int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
+int RunPreviewCommand(const AdminArgs& givenArgs, const AdminStreams& streams) {
+  AdminArgs args = givenArgs;
+  RunEnvironment environment = ReadRunEnvironment();
+  if (const std::string problem = TakeOptionFileOptions(&args, &environment); !problem.empty())
+    return AdminUsageError(streams, "preview: " + problem);
   if (args.size() < 2) {
     return AdminUsageError(streams, "preview takes SECTION FILE [PARAMETER...]");
   }
   RunPlan plan;
-  BuildRunPlan({.commandLine = RunCommandLine(args), .withWarnings = true}, ReadRunEnvironment(),
-               &plan);
+  BuildRunPlan({.commandLine = RunCommandLine(args), .withWarnings = true}, environment, &plan);
   WipePassword(&plan);
   if (plan.settingsProblem.failed()) {
     std::fprintf(streams.err,

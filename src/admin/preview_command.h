@@ -18,6 +18,8 @@
 // with a message on the error stream and nothing on the output, when the
 // section yields no statement. A settings file that cannot be read gives an
 // empty DB_SYSTEM, as in veldrano, and a warning.
+//
+// --defaults-file=FILE or --no-defaults may come before SECTION (admin/run_arguments.h).
 #ifndef VELDRANO_ADMIN_PREVIEW_COMMAND_H_
 #define VELDRANO_ADMIN_PREVIEW_COMMAND_H_
 

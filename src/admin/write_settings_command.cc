@@ -154,6 +154,13 @@ int RunWriteSettingsCommand(const AdminArgs& args, const AdminStreams& streams) 
     return AdminUsageError(streams, "write-settings takes exactly one FILE");
   }
 
+  // Someone typing the lines should know that the command waits for them, and how to end.
+  if (::isatty(::fileno(streams.in)) != 0) {
+    std::fprintf(streams.err,
+                 "veldrano-admin: write-settings: reading KEY=VALUE lines for %s from the "
+                 "terminal; end them with Ctrl-D on a line of its own (Windows: Ctrl-Z, Enter)\n",
+                 path.c_str());
+  }
   std::string input;
   if (const int error = ReadAll(streams.in, &input); error != 0) {
     SecureWipeString(&input);

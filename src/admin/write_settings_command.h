@@ -22,6 +22,9 @@
 // planted in shared sticky directories applies); a link leading nowhere, or
 // to anything but a regular file, is refused. (POSIX; on Windows FILE is
 // replaced as it is.)
+//
+// When the input stream is a terminal, a line on the error stream says what the command waits
+// for and how to end the input.
 #ifndef VELDRANO_ADMIN_WRITE_SETTINGS_COMMAND_H_
 #define VELDRANO_ADMIN_WRITE_SETTINGS_COMMAND_H_
 

@@ -10,10 +10,10 @@
 namespace veldrano {
 namespace {
 
-// Methods that prove knowledge of the password without sending it (or send it only encrypted
-// to the server's key), and the clear-text ones.
-constexpr char kSafeAuthMethods[] =
-    "mysql_native_password,client_ed25519,caching_sha2_password,sha256_password";
+// Methods that prove knowledge of the password without sending it; the two that may send it (the
+// tool's own, or the library's); and the clear-text ones.
+constexpr char kChallengeAuthMethods[] = "mysql_native_password,client_ed25519";
+constexpr char kSha2AuthMethods[] = ",caching_sha2_password,sha256_password";
 constexpr char kClearTextAuthMethods[] = ",mysql_clear_password,dialog";
 
 bool AnyTlsFile(const ConnectionOptions& options) {
@@ -58,22 +58,16 @@ unsigned SetFlag(MYSQL* connection, mysql_option option) {
 }  // namespace
 
 bool UsesTcp(const ConnectionOptions& options, std::string_view host) {
-  if (!UnixSocketAvailable()) {
+  // A shared option group's protocol line must not send a run whose settings name another host
+  // to the local server: it applies only where the host is the local one.
+  if (!UnixSocketAvailable() || (!host.empty() && host != "localhost")) {
     return true;
   }
-  switch (options.protocol) {
-    case ConnectProtocol::kTcp:
-      return true;
-    case ConnectProtocol::kSocket:
-      return false;
-    case ConnectProtocol::kDefault:
-      break;
-  }
-  return !host.empty() && host != "localhost";
+  return options.protocol == ConnectProtocol::kTcp;
 }
 
 unsigned ApplyClientOptions(MYSQL* connection, const ConnectionOptions& options,
-                            std::string_view host) {
+                            std::string_view host, PasswordPolicy* policy) {
   const bool tcp = UsesTcp(options, host);
   unsigned error = 0;
   auto apply = [&error](unsigned result) {
@@ -99,7 +93,9 @@ unsigned ApplyClientOptions(MYSQL* connection, const ConnectionOptions& options,
 
   if (WantsTls(options, tcp)) {
     // With this library, "enforce" asks for TLS when the server offers it; verification of the
-    // server's certificate is what makes it required.
+    // server's certificate is what makes it required. The library also takes it for a proven
+    // channel, even where the server offered no TLS; only its own SHA-2 methods act on that, and
+    // those are replaced by the tool's or allowed only on proven channels (below).
     apply(SetFlag(connection, MYSQL_OPT_SSL_ENFORCE));
     apply(SetText(connection, MYSQL_OPT_SSL_CA, options.sslCa));
     apply(SetText(connection, MYSQL_OPT_SSL_CAPATH, options.sslCapath));
@@ -114,8 +110,21 @@ unsigned ApplyClientOptions(MYSQL* connection, const ConnectionOptions& options,
     }
   }
 
-  std::string methods = kSafeAuthMethods;
-  if (options.sslVerifyServerCert) {
+  policy->tlsRequired = options.sslVerifyServerCert || options.ssl.value_or(false);
+  policy->certificateVerified = options.sslVerifyServerCert;
+  policy->serverPublicKeyPath = options.serverPublicKeyPath;
+  apply(AttachPasswordPolicy(connection, policy));
+
+  // Known before connecting: the unix socket, or TLS that is required and verified.
+  const bool provenChannel = !tcp || options.sslVerifyServerCert;
+  std::string methods = kChallengeAuthMethods;
+  // The tool's SHA-2 methods judge the channel themselves; the library's would send the password
+  // over unverified TLS or to a key the server sends, so they are allowed only where the
+  // channel is proven.
+  if (RegisterPasswordMethods() || provenChannel) {
+    methods += kSha2AuthMethods;
+  }
+  if (provenChannel) {
     methods += kClearTextAuthMethods;
   }
   apply(SetText(connection, MARIADB_OPT_RESTRICTED_AUTH, methods));

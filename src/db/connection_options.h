@@ -31,6 +31,9 @@ struct ConnectionOptions {
   std::string sslCrlpath;
   std::string tlsVersion;
   bool sslVerifyServerCert = false;
+  // A PEM file with the server's RSA public key: the password may go, encrypted to this key, to a
+  // server that asks for it over a connection that is not otherwise proven.
+  std::string serverPublicKeyPath;
 
   unsigned connectTimeoutSeconds = 10;
   std::optional<unsigned> readTimeoutSeconds;   // absent: no limit

@@ -65,6 +65,7 @@ DbResult dbCaptureError(DatabaseSession* session) {
 DbResult dbConnect(DatabaseSession* session, const std::string& login, const std::string& password,
                    const std::string& host, const std::string& database,
                    const ConnectionOptions& options) {
+  session->refusal.clear();
   session->connection.reset(mysql_init(nullptr));
   if (!session->connection) {
     // mysql_init allocates the connection object; without one there is no handle to ask for an
@@ -73,22 +74,25 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
     return DbResult::kFailed;
   }
   MYSQL* connection = session->connection.get();
-  if (const unsigned error = ApplyClientOptions(connection, options, host); error != 0) {
+  PasswordPolicy policy;  // read by the password methods during mysql_real_connect
+  if (const unsigned error = ApplyClientOptions(connection, options, host, &policy); error != 0) {
     session->problem = {static_cast<int>(error), mysql_error(connection)};
     dbClose(session);
     return DbResult::kFailed;
   }
   const char* socket = options.socket.empty() ? nullptr : options.socket.c_str();
-  // The library takes the socket only for "localhost" or no host, whatever the protocol says; so
-  // that the transport is the one the options were set for, a socket protocol names no host.
-  const char* connectHost = host.empty() || UsesTcp(options, host) ? host.c_str() : "localhost";
-  if (mysql_real_connect(connection, connectHost, login.c_str(), password.c_str(), database.c_str(),
-                         options.port.value_or(0), socket, 0) == nullptr) {
-    return dbCaptureError(session);
+  if (mysql_real_connect(connection, host.c_str(), login.c_str(), password.c_str(),
+                         database.c_str(), options.port.value_or(0), socket, 0) == nullptr) {
+    dbCaptureError(session);
+    session->refusal =
+        DescribeRefusedLogin(policy, static_cast<unsigned>(session->problem.code),
+                             session->problem.message);
+    return DbResult::kFailed;
   }
   if (!TlsRequirementMet(connection, options)) {
     session->problem = {CR_SSL_CONNECTION_ERROR,
                         "TLS is required, but the server did not start it"};
+    session->refusal = "the server did not start TLS, which ssl requires";
     dbClose(session);
     return DbResult::kFailed;
   }

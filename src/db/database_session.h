@@ -30,7 +30,11 @@ namespace veldrano {
 // The session owns the connection; the caller owns the session and passes it to every call.
 struct DatabaseSession {
   ConnectionHandle connection;
-  Problem problem;            // of the last failed operation: the error number and its text
+  Problem problem;  // of the last failed operation: the error number and its text
+  // Set by a failed dbConnect when the tool itself refused the login (the password would have
+  // gone to a server that had not proven who it is, or TLS was required and missing): why, as
+  // one line for standard error without a prefix. Empty otherwise.
+  std::string refusal;
   uint64_t affectedRows = 0;  // what the last statement of dbUpdate changed
 };
 
@@ -53,9 +57,10 @@ enum class UpdateResult {
 
 // Connects to `database` on `host` as `login`, the way `options` say (db/client_options.h), and
 // sends "SET AUTOCOMMIT = 0"; when the server does not take it, the connection is closed again
-// and the connect fails with that error. A connection the session already holds is closed first. A
-// connection that does not meet the options' TLS requirement is closed again and fails with
-// CR_SSL_CONNECTION_ERROR (2026).
+// and the connect fails with that error. A connection the session already holds is closed first.
+// A connection that does not meet the options' TLS requirement is closed again and fails with
+// CR_SSL_CONNECTION_ERROR (2026). A login the tool refused fails with 5010 or 2026 and sets
+// session->refusal.
 DbResult dbConnect(DatabaseSession* session, const std::string& login, const std::string& password,
                    const std::string& host, const std::string& database,
                    const ConnectionOptions& options = {});

@@ -1,4 +1,5 @@
-// The framed banner and the usage text shown when the argument count is wrong.
+// The framed banner and the usage text shown when the argument count is wrong; the usage text
+// is also part of `veldrano --help` (program_help.h).
 //
 // Both texts are fixed and byte-exact, trailing blanks included: calling
 // programs and operators compare them as they stand.

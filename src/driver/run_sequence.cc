@@ -18,9 +18,9 @@ namespace veldrano {
 namespace {
 
 // Connects, reads the statement, prepares it and ends the transaction, printing the console lines
-// of each step as the plan says. Returns the exit code and leaves what the run log needs in
-// *record.
-int ExecutePlan(RunPlan* plan, std::FILE* console, RunRecord* record) {
+// of each step as the plan says (and on `errors` why the tool itself refused a login). Returns the
+// exit code and leaves what the run log needs in *record.
+int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunRecord* record) {
   const bool debug = plan->commandLine.DebugMode;
   if (debug)
     PrintSettingsTrace(console, plan->settings);
@@ -43,6 +43,10 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, RunRecord* record) {
   WipePassword(plan);
   if (connected != DbResult::kOk) {
     std::fprintf(console, "dbConnect_Status: %d\n", session.problem.code);
+    if (!session.refusal.empty()) {
+      std::fflush(console);
+      std::fprintf(errors, "veldrano: %s\n", session.refusal.c_str());
+    }
     record->errorNumber = static_cast<uint32_t>(session.problem.code);
     record->errorMessage = MaskQuotedParts(session.problem.message);
     return kExitConnectFailed;
@@ -98,7 +102,7 @@ int RunSequence(int argc, const char* const* argv, const RunEnvironment& environ
   RunRecord record;
   record.section = plan.commandLine.sectionName;
   record.settingsPath = plan.commandLine.settingsPath;
-  record.exitCode = ExecutePlan(&plan, console, &record);
+  record.exitCode = ExecutePlan(&plan, console, errors, &record);
   const std::string& log = plan.configuration.log;
   if (!log.empty()) {
     record.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(

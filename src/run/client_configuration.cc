@@ -10,6 +10,8 @@
 #include <set>
 #include <utility>
 
+#include "settings/known_option_keys.h"
+
 namespace veldrano {
 namespace {
 
@@ -17,6 +19,11 @@ constexpr std::string_view kToolGroup = "veldrano";
 constexpr unsigned kMaxPort = 65535;
 constexpr unsigned kMaxRetries = 10;
 constexpr unsigned kMaxSeconds = std::numeric_limits<unsigned>::max();
+
+// The values a key allows, for the warning about an invalid one.
+constexpr std::string_view kBooleanValues = "1, 0, ON, OFF, TRUE, FALSE or no value";
+constexpr std::string_view kPortValues = "0 to 65535";
+constexpr std::string_view kSecondsValues = "whole seconds, 0 to 4294967295";
 
 // Keys whose value is a text taken as it is.
 constexpr std::pair<std::string_view, std::string ConnectionOptions::*> kTextKeys[] = {
@@ -30,6 +37,7 @@ constexpr std::pair<std::string_view, std::string ConnectionOptions::*> kTextKey
     {"ssl-crlpath", &ConnectionOptions::sslCrlpath},
     {"tls-version", &ConnectionOptions::tlsVersion},
     {"plugin-dir", &ConnectionOptions::pluginDir},
+    {"server-public-key-path", &ConnectionOptions::serverPublicKeyPath},
 };
 
 // Keys the shared groups may hold for other programs, with why the tool does not apply them.
@@ -98,10 +106,11 @@ class Loader {
   bool ApplyToolKey(const OptionSetting& setting);
   // The value of a setting that needs one; warns and returns null when it has none.
   const std::string* Value(const OptionSetting& setting);
-  void WarnInvalid(const OptionSetting& setting) {
+  void WarnInvalid(const OptionSetting& setting, std::string_view allowed) {
     Warn("invalid value '" + setting.value + "' for '" + setting.key + "' in " + Place(setting) +
-         " ignored");
+         ": " + std::string(allowed) + "; ignored");
   }
+  void WarnUnknown(const OptionSetting& setting);
   // Records `line` as what `option` now is, replacing any earlier line for it.
   void Took(std::string_view option, std::string line);
   void Took(std::string_view option, const OptionSetting& setting) {
@@ -155,11 +164,25 @@ void Loader::Apply(const OptionSetting& setting) {
                     Location(setting) + ") not applied");
     return;
   }
-  // The tool's own keys and anything unknown: only [veldrano] speaks to the tool.
-  if (!toolGroup || ApplyToolKey(setting))
+  // The tool's own keys: only [veldrano] speaks to the tool. Other programs' keys in the shared
+  // groups are theirs; a key no program knows there is most likely a typo.
+  if (toolGroup && ApplyToolKey(setting))
+    return;
+  if (setting.loose || (!toolGroup && IsKnownSharedGroupKey(setting.group, setting.key)))
     return;
   if (unknownWarned_.insert(setting.key).second)
-    Warn("unknown option '" + setting.key + "' in " + Place(setting) + " ignored");
+    WarnUnknown(setting);
+}
+
+void Loader::WarnUnknown(const OptionSetting& setting) {
+  if (std::ranges::find(kToolGroupKeys, setting.key) != std::end(kToolGroupKeys)) {
+    Warn("option '" + setting.key + "' in " + Place(setting) +
+         " ignored: the tool reads it from [veldrano] only");
+    return;
+  }
+  const std::string nearest = NearestOptionKey(setting.group, setting.key);
+  Warn("unknown option '" + setting.key + "' in " + Place(setting) + " ignored" +
+       (nearest.empty() ? "" : "; did you mean '" + nearest + "'?"));
 }
 
 // Applies a key honoured from any group; false when `setting` is no such key.
@@ -170,7 +193,7 @@ bool Loader::ApplyConnectionKey(const OptionSetting& setting) {
     if (setting.hasValue)
       on = ParseBoolean(setting.value);
     if (!on) {
-      WarnInvalid(setting);
+      WarnInvalid(setting, kBooleanValues);
       return true;
     }
     const bool value = *on != boolean->negated;
@@ -197,7 +220,7 @@ bool Loader::ApplyConnectionKey(const OptionSetting& setting) {
     const bool port = setting.key == "port";
     const std::optional<unsigned> number = ParseUnsigned(*text, port ? kMaxPort : kMaxSeconds);
     if (!number) {
-      WarnInvalid(setting);
+      WarnInvalid(setting, port ? kPortValues : kSecondsValues);
       return true;
     }
     if (port)
@@ -216,7 +239,7 @@ bool Loader::ApplyConnectionKey(const OptionSetting& setting) {
     } else if (EqualsIgnoringAsciiCase(*text, "socket")) {
       connection.protocol = ConnectProtocol::kSocket;
     } else {
-      WarnInvalid(setting);
+      WarnInvalid(setting, "tcp or socket");
       return true;
     }
     Took(setting.key, setting);
@@ -236,6 +259,7 @@ bool Loader::ApplyToolKey(const OptionSetting& setting) {
   if (text == nullptr)
     return true;
   bool valid = true;
+  std::string_view allowed = kSecondsValues;
   if (key == "read-timeout" || key == "write-timeout") {
     const std::optional<unsigned> seconds = ParseUnsigned(*text, kMaxSeconds);
     valid = seconds.has_value();
@@ -252,23 +276,26 @@ bool Loader::ApplyToolKey(const OptionSetting& setting) {
     const auto found = std::ranges::find_if(
         kEncodings, [text](const auto& e) { return EqualsIgnoringAsciiCase(*text, e.first); });
     valid = found != std::end(kEncodings);
+    allowed = "auto, utf8 or cp1252";
     if (valid)
       configuration_->textEncoding = found->second;
   } else if (key == "retries") {
     const std::optional<unsigned> retries = ParseUnsigned(*text, kMaxRetries);
     valid = retries.has_value();
+    allowed = "0 to 10";
     if (valid)
       configuration_->retries = static_cast<int>(*retries);
   } else {
     // A relative path would depend on the working directory the caller happens to use.
     valid = *text == "syslog" || std::filesystem::path(*text).is_absolute();
+    allowed = "syslog or an absolute path";
     if (valid)
       configuration_->log = *text;
   }
   if (valid)
     Took(key, setting);
   else
-    WarnInvalid(setting);
+    WarnInvalid(setting, allowed);
   return true;
 }
 
@@ -283,7 +310,8 @@ void Loader::ApplyEnvironment(const ConnectionEnvironment& environment) {
       connection.port = *port;
       Took("port", "port=" + environment.tcpPort + " (MYSQL_TCP_PORT)");
     } else {
-      Warn("invalid value '" + environment.tcpPort + "' in MYSQL_TCP_PORT ignored");
+      Warn("invalid value '" + environment.tcpPort +
+           "' in MYSQL_TCP_PORT: " + std::string(kPortValues) + "; ignored");
     }
   }
 }

@@ -9,7 +9,8 @@
 // Keys (after the reader's normalisation: '-' for '_', no "loose-"):
 //   from any group   port, socket, protocol (tcp|socket, any case), ssl, ssl-ca, ssl-capath,
 //                    ssl-cert, ssl-key, ssl-cipher, ssl-crl, ssl-crlpath, tls-version,
-//                    ssl-verify-server-cert, connect-timeout, plugin-dir
+//                    ssl-verify-server-cert, server-public-key-path, connect-timeout,
+//                    plugin-dir
 //   from [veldrano]  read-timeout, write-timeout, text-encoding (auto|utf8|cp1252, any case),
 //                    retries (0..10), log (syslog or an absolute path, such as
 //                    /var/log/x.log, or C:/logs/x.log on Windows)
@@ -22,10 +23,13 @@
 // Timeouts are whole seconds; ports are 0..65535 (0: the library's default).
 //
 // Nothing here stops a run: a file written for a newer version must still work. Any other key
-// in the shared groups is ignored silently (those groups serve many programs); an unknown key
-// in [veldrano] gives one warning per key. An invalid value, or a value missing where one is
-// needed, gives a warning and is ignored: the value before it stands. The reader's problems
-// become warnings too. No warning or `effective` line ever shows a password's value.
+// in the shared groups is ignored silently when a client program knows it (those groups serve
+// many programs, settings/known_option_keys.h); a key no program knows there, and an unknown key
+// in [veldrano], gives one warning per key with the nearest known key, if any ("did you mean
+// 'ssl-verify-server-cert'?"). A key written with "loose-" is never reported as unknown. An
+// invalid value, or a value missing where one is needed, gives a warning naming the allowed
+// values and is ignored: the value before it stands. The reader's problems become warnings too.
+// No warning or `effective` line ever shows a password's value.
 #ifndef VELDRANO_RUN_CLIENT_CONFIGURATION_H_
 #define VELDRANO_RUN_CLIENT_CONFIGURATION_H_
 

@@ -32,7 +32,9 @@ RunEnvironment ReadRunEnvironment() {
 void LoadRunConfiguration(const RunEnvironment& environment, ClientConfiguration* configuration,
                           std::vector<std::string>* filesRead) {
   OptionFileSet files =
-      ReadOptionFiles(OptionFileLocations(environment.optionFiles), kClientOptionGroups);
+      ReadOptionFiles(environment.readNoOptionFiles ? std::vector<OptionFileLocation>()
+                                                    : OptionFileLocations(environment.optionFiles),
+                      kClientOptionGroups);
   LoadClientConfiguration(files, environment.connection, configuration);
   if (filesRead != nullptr) {
     *filesRead = files.filesRead;

@@ -22,6 +22,7 @@ namespace veldrano {
 struct RunEnvironment {
   OptionFileEnvironment optionFiles;
   ConnectionEnvironment connection;
+  bool readNoOptionFiles = false;  // veldrano-admin --no-defaults; veldrano reads them always
 };
 
 // The values above from the process and the system; an unset variable reads as empty.

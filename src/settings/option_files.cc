@@ -279,7 +279,10 @@ void OptionFileReader::ParseLines(std::string_view text, const std::string& file
     const std::string_view content = StripEndComment(line);
     const size_t equals = content.find('=');
     OptionSetting setting;
-    setting.key = NormaliseOptionKey(content.substr(0, equals));
+    const std::string_view writtenKey = Trim(content.substr(0, equals));
+    setting.key = NormaliseOptionKey(writtenKey);
+    // Normalising only drops "loose-"; '_' for '-' keeps the length.
+    setting.loose = setting.key.size() < writtenKey.size();
     if (setting.key.empty()) {
       Report(where + "option without a name; line skipped");
       continue;

@@ -92,6 +92,7 @@ struct OptionSetting {
   std::string key;    // normalised: no "loose-", '-' for '_'
   std::string value;  // quotes removed, escapes resolved; empty without a value
   bool hasValue = false;
+  bool loose = false;  // written with "loose-": never reported as unknown
   std::string file;
   int line = 0;
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "settings/ascii.h"
 #include "statement/profile_encoding.h"
 #include "statement/profile_syntax.h"
 

@@ -421,10 +421,14 @@ TEST(AdminUsage, MisuseAndHelp) {
   const std::vector<Case> cases = {
       {{}, 2, "no command given"},
       {{"--help"}, 0, ""},
-      {{"decrypt", "x"}, 2, "unknown command 'decrypt'"},
       {{"encrypt"}, 2, "encrypt takes exactly one TEXT"},
       {{"encrypt", "a", "b"}, 2, "encrypt takes exactly one TEXT"},
       {{"write-settings"}, 2, "exactly one FILE"},
+      {{"print-defaults", "x"}, 2, "print-defaults takes no arguments"},
+      {{"print-defaults", "--defaults-file"}, 2, "--defaults-file needs a file"},
+      {{"print-defaults", "--no-defaults", "--defaults-file=x"}, 2, "exclude each other"},
+      {{"preview", "--defaults-fil=x", "S", "F"}, 2, "preview: unknown option --defaults-fil=x"},
+      {{"check", "--no-defaults", "S"}, 2, "check takes SECTION SETTINGS-FILE"},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
@@ -442,8 +446,9 @@ TEST(AdminUsage, HelpListsEveryCommand) {
   EXPECT_EQ(run.err, "");
   for (const char* synopsis :
        {"encrypt TEXT", "write-settings [--force] [--allow-other-keys] FILE", "show-settings FILE",
-        "preview SECTION FILE [PARAMETER...]", "check SECTION SETTINGS-FILE [PARAMETER...]",
-        "--help", "--version"}) {
+        "preview [--defaults-file=FILE | --no-defaults] SECTION FILE [PARAMETER...]",
+        "check [--defaults-file=FILE | --no-defaults] SECTION SETTINGS-FILE [PARAMETER...]",
+        "print-defaults [--defaults-file=FILE | --no-defaults]", "--help", "--version"}) {
     EXPECT_NE(run.out.find("\n  "s + synopsis + "\n"), std::string::npos) << synopsis;
   }
 }
@@ -454,6 +459,128 @@ TEST(AdminUsage, VersionIsTheProjectVersion) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "veldrano-admin " VELDRANO_PROJECT_VERSION "\n");
   EXPECT_EQ(run.err, "");
+}
+
+// An unknown command is one line and a pointer to the usage, not the usage itself.
+TEST(AdminUsage, UnknownCommandIsOneLine) {
+  ScratchDir dir;
+  for (const std::string command : {"decrypt", "Check", "-x", ""}) {
+    const ToolRun run = RunAdmin(dir, {command, "x"}, "");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "veldrano-admin: unknown command '" + command +
+                           "'; 'veldrano-admin --help' lists the commands\n");
+  }
+}
+
+// COMMAND --help prints that command's usage and exit codes and does nothing else; "--help"
+// anywhere later is an ordinary argument (a statement's parameter may be "--help").
+TEST(AdminUsage, EachCommandHasItsOwnHelp) {
+  ScratchDir dir;
+  for (const std::string command :
+       {"encrypt", "write-settings", "show-settings", "preview", "check", "print-defaults"}) {
+    SCOPED_TRACE(command);
+    const ToolRun run = RunAdmin(dir, {command, "--help", "more"}, "NET8=x\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("Usage: veldrano-admin " + command + " ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\nExit status: 0 "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Commands:"), std::string::npos) << run.out;
+  }
+  EXPECT_FALSE(Exists(dir.path() + "/more"));
+  const ToolRun run = RunAdmin(dir, {"encrypt", "x", "--help"}, "");
+  EXPECT_EQ(run.exitCode, 2);  // two TEXTs
+  EXPECT_EQ(RunAdmin(dir, {"encrypt", "--help"}, "").out,
+            "Usage: veldrano-admin encrypt TEXT\n\n"
+            "      Print the encrypted value text for TEXT, as stored in settings files.\n\n"
+            "Exit status: 0 success, 2 wrong usage.\n");
+}
+
+// print-defaults reads the option files as a run does; --defaults-file names the only one,
+// --no-defaults reads none; the environment's socket and port apply either way.
+TEST(AdminPrintDefaults, ShowsTheFilesAndTheOptionsInEffect) {
+  ScratchDir dir;
+  const std::string file =
+      dir.Write("my.cnf",
+                "[client]\nport=3307\npassword=s3cret\nssl-verify-sever-cert\n[mysqld]\nport=1\n"
+                "[veldrano]\nretries=20\nretries=3\n!include extra.cnf\n");
+  const std::string extra = dir.Write("extra.cnf", "[client-mariadb]\nssl\n");
+  const std::string other = dir.Write("other.cnf", "[client]\nport=3308\n");
+  ToolRun run = RunTool(VELDRANO_ADMIN_PATH, {"print-defaults", "--defaults-file=" + file},
+                        {.workingDir = dir.path(),
+                         .environment = {{"VELDRANO_DEFAULTS_FILE", other},
+                                         {"MYSQL_UNIX_PORT", "/run/x.sock"},
+                                         {"MYSQL_TCP_PORT", std::nullopt}}});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "option files: " + file + ", " + extra + "\n" +
+                         WithPath("port=3307 ({file}:2)\n"
+                                  "password ({file}:3) not applied\n"
+                                  "retries=3 ({file}:9)\n",
+                                  file) +
+                         "ssl (" + extra +
+                         ":2)\n"
+                         "socket=/run/x.sock (MYSQL_UNIX_PORT)\n"
+                         "connect-timeout=10 (default)\n"
+                         "text-encoding=auto (default)\n");
+  EXPECT_EQ(run.err, WithPath("veldrano: unknown option 'ssl-verify-sever-cert' in [client] "
+                              "({file}:4) ignored; did you mean 'ssl-verify-server-cert'?\n"
+                              "veldrano: invalid value '20' for 'retries' in [veldrano] "
+                              "({file}:8): 0 to 10; ignored\n",
+                              file));
+
+  run = RunTool(VELDRANO_ADMIN_PATH, {"print-defaults", "--no-defaults"},
+                {.workingDir = dir.path(),
+                 .environment = {{"VELDRANO_DEFAULTS_FILE", other},
+                                 {"MYSQL_UNIX_PORT", std::nullopt},
+                                 {"MYSQL_TCP_PORT", "3309"}}});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "option files: none\nport=3309 (MYSQL_TCP_PORT)\nconnect-timeout=10 (default)\n"
+            "retries=2 (default)\ntext-encoding=auto (default)\n");
+  EXPECT_EQ(run.err, "");
+
+  // Without options: the files a run reads, here the one VELDRANO_DEFAULTS_FILE names.
+  run = RunTool(VELDRANO_ADMIN_PATH, {"print-defaults"},
+                {.workingDir = dir.path(),
+                 .environment = {{"VELDRANO_DEFAULTS_FILE", other},
+                                 {"MYSQL_UNIX_PORT", std::nullopt},
+                                 {"MYSQL_TCP_PORT", std::nullopt}}});
+  EXPECT_EQ(run.out.rfind("option files: " + other + "\nport=3308 (" + other + ":2)\n", 0), 0u)
+      << run.out;
+
+  // A defaults file that is missing is named, as for a run.
+  run = RunTool(
+      VELDRANO_ADMIN_PATH, {"print-defaults", "--defaults-file=missing.cnf"},
+      {.workingDir = dir.path(),
+       .environment = {{"MYSQL_UNIX_PORT", std::nullopt}, {"MYSQL_TCP_PORT", std::nullopt}}});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.rfind("option files: none\nconnect-timeout=10 (default)\n", 0), 0u) << run.out;
+  EXPECT_NE(run.err.find("missing.cnf"), std::string::npos) << run.err;
+}
+
+// Typing the lines at a terminal: the command says what it waits for, on standard error.
+TEST(AdminWriteSettings, AtATerminalSaysWhatItWaitsFor) {
+  ScratchDir dir;
+  const std::string path = dir.path() + "/typed.ini";
+  const ToolRun run = RunAdminPrepared(dir, {"write-settings", path}, [] {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+      return false;
+    const char* name = ptsname(master);
+    if (name == nullptr || !InputFrom(name, O_RDONLY | O_NOCTTY))
+      return false;
+    // The lines as typed, then Ctrl-D; the master stays open so that the terminal does not
+    // hang up before they are read.
+    const std::string typed = kFourKeys + "\x04";
+    return write(master, typed.data(), typed.size()) == static_cast<ssize_t>(typed.size());
+  });
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "veldrano-admin: write-settings: reading KEY=VALUE lines for " + path +
+                         " from the terminal; end them with Ctrl-D on a line of its own "
+                         "(Windows: Ctrl-Z, Enter)\n");
+  EXPECT_EQ(run.out, "wrote 4 records to " + path + "\n");
+  // Piped input, as everywhere else in these tests, gets no such line.
+  EXPECT_EQ(RunAdmin(dir, {"write-settings", dir.path() + "/piped.ini"}, kFourKeys).err, "");
 }
 
 }  // namespace

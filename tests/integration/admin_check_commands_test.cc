@@ -21,6 +21,7 @@ using test_support::Enc;
 using test_support::RunTool;
 using test_support::ScratchDir;
 using test_support::SettingsFileText;
+using test_support::ToolOptions;
 using test_support::ToolRun;
 
 const std::string kFourValues = SettingsFileText({{"NET8", "db.example.org"},
@@ -281,6 +282,64 @@ TEST_P(PreviewTest, Prints) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PreviewTest, ::testing::ValuesIn(kPreviewCases),
                          CaseName<PreviewCase>);
+
+// preview and check read the option files a run reads, unless --defaults-file names the only one
+// or --no-defaults reads none; here the files decide how a Windows-1252 value is judged.
+TEST(OptionFileOptions, PreviewAndCheckReadTheFilesNamed) {
+  ScratchDir dir;
+  const std::string settings = dir.Write("KD.INI", kFourValues);
+  dir.Write("VELDRANO.MYSQL.INI", kStatementFile);
+  const std::string utf8 = dir.Write("utf8.cnf", "[veldrano]\ntext-encoding=utf8\n");
+  const std::string usual = dir.Write("usual.cnf", "[veldrano]\nretries=20\n");
+  const ToolOptions options = {.workingDir = dir.path(),
+                               .environment = {{"VELDRANO_DEFAULTS_FILE", usual}}};
+  const std::string usualWarning = "veldrano: invalid value '20' for 'retries' in [veldrano] (" +
+                                   usual +
+                                   ":2): 0 to 10; "
+                                   "ignored\n";
+  const std::string converted =
+      "veldrano-admin: preview: value 1: Windows-1252, converted to UTF-8\n";
+  const std::string refused =
+      "veldrano-admin: preview: warning: value 1 has a byte at offset 0 that is not valid in the "
+      "declared text-encoding: the run would be refused (dbUpdate_Status: 1366)\n";
+
+  ToolRun run =
+      RunTool(VELDRANO_ADMIN_EXECUTABLE, {"preview", "PLAIN", settings, "\xfc", "2"}, options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, usualWarning + converted);
+  run = RunTool(VELDRANO_ADMIN_EXECUTABLE,
+                {"preview", "--defaults-file=" + utf8, "PLAIN", settings, "\xfc", "2"}, options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, refused);
+  run = RunTool(VELDRANO_ADMIN_EXECUTABLE,
+                {"preview", "--no-defaults", "PLAIN", settings, "\xfc", "2"}, options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, " UPDATE terms SET status = \xc3\xbc WHERE id = 2 \n");
+  EXPECT_EQ(run.err, converted);
+  // "--" ends the options: a section may start with "--".
+  run = RunTool(VELDRANO_ADMIN_EXECUTABLE, {"preview", "--no-defaults", "--", "--PLAIN", settings},
+                options);
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_NE(run.err.find("has no section '--PLAIN'"), std::string::npos) << run.err;
+
+  // check, without a login so that it does not connect, reports the files it read.
+  const std::string noLogin = dir.Write(
+      "NOLOGIN.INI",
+      SettingsFileText({{"NET8", "h"}, {"LOGIN", ""}, {"PASS", ""}, {"DB_SYSTEM", "MYSQL"}}));
+  run = RunTool(VELDRANO_ADMIN_EXECUTABLE,
+                {"check", "--defaults-file=" + utf8, "PLAIN", noLogin, "1", "2"}, options);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(
+      run.out.find("\noption files: " + utf8 + "\noption: text-encoding=utf8 (" + utf8 + ":2)\n"),
+      std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("retries"), std::string::npos) << run.out;
+  run = RunTool(VELDRANO_ADMIN_EXECUTABLE, {"check", "--no-defaults", "PLAIN", noLogin}, options);
+  EXPECT_NE(run.out.find("\noption files: none\n"), std::string::npos) << run.out;
+  // Without options, the warnings about the files read are findings of their own.
+  run = RunTool(VELDRANO_ADMIN_EXECUTABLE, {"check", "PLAIN", noLogin}, options);
+  EXPECT_NE(run.out.find("\nwarning: " + usualWarning), std::string::npos) << run.out;
+}
 
 }  // namespace
 }  // namespace veldrano::integration

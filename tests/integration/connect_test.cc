@@ -199,11 +199,16 @@ const Case kCases[] = {
      .host = "localhost",
      .optionFile = "[client]\nprotocol=tcp\nport={port}\nsocket={dir}/no-server.sock\n",
      .connectLine = kTcpTlsLine},
-    // The client library takes the socket only for localhost; with protocol=socket the tool
-    // names no other host, so the run goes where the options say (and asks no TLS there).
+    // A protocol line speaks only for NET8 localhost or empty: a settings file that names
+    // another host is reached over TCP there, whatever a shared group says (no server listens on
+    // the socket named, so a run taken to the socket would fail).
     {.name = "ProtocolSocketWithTcpHost",
      .host = "127.0.0.1",
-     .optionFile = "[client]\nprotocol=SOCKET\nsocket={socket}\nport={port}\n",
+     .optionFile = "[client]\nprotocol=SOCKET\nsocket={dir}/no-server.sock\nport={port}\n",
+     .connectLine = kTcpTlsLine},
+    {.name = "ProtocolSocketWithLocalhost",
+     .host = "localhost",
+     .optionFile = "[client]\nprotocol=socket\nsocket={socket}\nport=1\n",
      .connectLine = kSocketLine},
     // TLS.
     {.name = "RequireSslAccountOverTcpWithoutTlsOption",
@@ -262,10 +267,19 @@ const Case kCases[] = {
     // Nothing in the option files stops a run: a warning on standard error, the run goes on.
     {.name = "UnknownToolKeyWarnsOnce",
      .host = "127.0.0.1",
-     .optionFile = "[client]\nno-such-client-key=1\n[veldrano]\nport={port}\nfrobnicate=1\n"
-                   "frobnicate=2\n",
+     // Keys of other client programs, and any key written with loose-, are silent.
+     .optionFile = "[client]\nloose-no-such-client-key=1\ncompress\n[veldrano]\nport={port}\n"
+                   "frobnicate=1\nfrobnicate=2\n",
      .connectLine = kTcpTlsLine,
      .warning = "'frobnicate'"},
+    // A typo in a shared group is not applied (the run goes unverified) but named, with the key
+    // meant.
+    {.name = "TypoInClientGroupIsNamed",
+     .host = "127.0.0.1",
+     .optionFile = "[client]\nport={port}\nssl-verify-sever-cert\n",
+     .connectLine = kTcpTlsLine,
+     .warning = "unknown option 'ssl-verify-sever-cert' in [client] ({dir}/etc/my.cnf:3) ignored; "
+                "did you mean 'ssl-verify-server-cert'?"},
     {.name = "InvalidPortIsIgnored",
      .host = "127.0.0.1",
      .optionFile = "[client]\nport={port}\n[veldrano]\nport=70000\n",
@@ -334,13 +348,14 @@ TEST_F(ConnectTest, ClearTextRequestGetsNoPassword) {
     const char* optionFile;
     const char* out;
     bool handshakeAnswered;  // the login reached the stand-in (hashed proof only)
+    bool refusalLine;        // standard error says that the clear-text method was refused
   };
   const ClearTextCase cases[] = {
-      {"no TLS option", "[client]\nport={fake-port}\n", "dbConnect_Status: 5010\n", true},
+      {"no TLS option", "[client]\nport={fake-port}\n", "dbConnect_Status: 5010\n", true, true},
       {"TLS required, certificate not verified", "[client]\nport={fake-port}\nssl = 1\n",
-       "dbConnect_Status: 5010\n", true},
+       "dbConnect_Status: 5010\n", true, true},
       {"server certificate verified", "[client]\nport={fake-port}\nssl-verify-server-cert\n",
-       "dbConnect_Status: 2026\n", false},
+       "dbConnect_Status: 2026\n", false, false},
   };
   for (const ClearTextCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -353,11 +368,127 @@ TEST_F(ConnectTest, ClearTextRequestGetsNoPassword) {
 
     EXPECT_EQ(run.exitCode, kConnectFailed);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.refusalLine ? "veldrano: the server asked for an authentication method "
+                                       "not allowed on this connection; the clear-text methods "
+                                       "(mysql_clear_password, dialog) need "
+                                       "ssl-verify-server-cert\n"
+                                     : "");
     EXPECT_EQ(server.connections(), 1);
     EXPECT_EQ(server.Received().find(login) != std::string::npos, c.handshakeAnswered);
     EXPECT_EQ(server.Received().find(password), std::string::npos);
     EXPECT_EQ(server.ReceivedAfterSwitch(), "");
+  }
+}
+
+// A stand-in server that announces caching_sha2_password gets the password, in clear or
+// encrypted, only where the server has proven who it is: over TLS whose certificate was verified,
+// or encrypted to the public key the operator pinned. The fast path, which proves the password
+// without sending it, is answered everywhere. Every refusal says why in one line on standard
+// error; stdout and the exit code are those of a failed connection. The stand-in refuses every
+// statement after a login with 1047, so a login it accepted ends with that number.
+TEST_F(ConnectTest, PasswordGoesOnlyToProvenServers) {
+  const std::string password = "Sha2-Secret-" + name_;
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                                 "-subj", "/CN=127.0.0.1", "-addext",
+                                 "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1", "-keyout",
+                                 dir_.path() + "/key.pem", "-out", dir_.path() + "/cert.pem"},
+        std::vector<std::string>{"pkey", "-in", dir_.path() + "/key.pem", "-pubout", "-out",
+                                 dir_.path() + "/public.pem"}}) {
+    const ToolRun made = RunTool("openssl", command);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+  }
+  values_["cert"] = dir_.path() + "/cert.pem";
+  values_["public"] = dir_.path() + "/public.pem";
+
+  enum class Gets { kNothing, kClear, kEncrypted };
+  struct Sha2Case {
+    const char* what;
+    bool tls;       // the stand-in offers TLS (self-signed certificate)
+    bool sha256;    // it switches to sha256_password instead of asking for full authentication
+    bool fullAuth;  // it asks for full authentication (otherwise it takes the fast path)
+    const char* optionFile;
+    const char* out;
+    const char* warning;  // what standard error's one line holds; nullptr: empty
+    Gets gets;
+  };
+  constexpr char kLoggedIn[] = "dbConnect_Status: 1047\n";
+  constexpr char kUnverified[] = "dbConnect_Status: 5010\n";
+  const Sha2Case cases[] = {
+      {"no TLS, no option", false, false, true, "[client]\nport={fake-port}\n", kUnverified,
+       "unverified connection (caching_sha2_password full authentication); set "
+       "ssl-verify-server-cert or server-public-key-path to allow it",
+       Gets::kNothing},
+      {"no TLS, ssl required", false, false, true, "[client]\nport={fake-port}\nssl\n",
+       "dbConnect_Status: 2026\n", "did not start TLS, which ssl requires", Gets::kNothing},
+      {"no TLS, skip-ssl (the server would send its own key)", false, false, true,
+       "[client]\nport={fake-port}\nskip-ssl\n", kUnverified, "unverified connection",
+       Gets::kNothing},
+      {"self-signed TLS, not verified", true, false, true, "[client]\nport={fake-port}\nssl\n",
+       kUnverified, "unverified connection", Gets::kNothing},
+      {"self-signed TLS, switch to sha256_password", true, true, false,
+       "[client]\nport={fake-port}\n", kUnverified, "unverified connection (sha256_password); set",
+       Gets::kNothing},
+      {"no TLS, switch to sha256_password", false, true, false, "[client]\nport={fake-port}\n",
+       kUnverified, "(sha256_password)", Gets::kNothing},
+      {"pinned key that is no key", false, false, true,
+       "[client]\nport={fake-port}\nserver-public-key-path={cert}\n", kUnverified,
+       "server-public-key-path {cert}: it holds no RSA public key", Gets::kNothing},
+      {"fast path without TLS", false, false, false, "[client]\nport={fake-port}\n", kLoggedIn,
+       nullptr, Gets::kNothing},
+      {"verified TLS, full authentication", true, false, true,
+       "[client]\nport={fake-port}\nssl-ca={cert}\nssl-verify-server-cert\n", kLoggedIn, nullptr,
+       Gets::kClear},
+      {"verified TLS, sha256_password", true, true, false,
+       "[client]\nport={fake-port}\nssl-ca={cert}\nssl-verify-server-cert\n", kLoggedIn, nullptr,
+       Gets::kClear},
+      {"pinned key, no TLS, full authentication", false, false, true,
+       "[client]\nport={fake-port}\nserver-public-key-path={public}\n", kLoggedIn, nullptr,
+       Gets::kEncrypted},
+      {"pinned key, self-signed TLS, sha256_password", true, true, false,
+       "[veldrano]\nport={fake-port}\nserver_public_key_path={public}\n", kLoggedIn, nullptr,
+       Gets::kEncrypted},
+  };
+  for (const Sha2Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeServer server(FakeServer::Mode::kSha2Auth,
+                      {.fullAuth = c.fullAuth,
+                       .switchToSha256 = c.sha256,
+                       .certFile = c.tls ? values_["cert"] : "",
+                       .keyFile = c.tls ? dir_.path() + "/key.pem" : "",
+                       .rsaKeyFile = dir_.path() + "/key.pem",
+                       .password = password});
+    ASSERT_TRUE(server.Start());
+    values_["fake-port"] = std::to_string(server.port());
+
+    const ToolRun run = RunVeldrano("127.0.0.1", "fake-login", password, c.optionFile);
+    server.Stop();
+
+    EXPECT_EQ(run.exitCode, kConnectFailed);
+    EXPECT_EQ(run.out, c.out);
+    if (c.warning == nullptr) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_TRUE(run.err.starts_with("veldrano: ")) << run.err;
+      EXPECT_NE(run.err.find(Expanded(c.warning)), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line expected:\n" << run.err;
+    }
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(server.LoggedIn(), c.out == std::string(kLoggedIn));
+    EXPECT_NE(server.Received().find("fake-login"), std::string::npos);
+    switch (c.gets) {
+      case Gets::kNothing:
+        EXPECT_EQ(server.PasswordMaterial(), "");
+        EXPECT_EQ(server.Received().find(password), std::string::npos);
+        break;
+      case Gets::kClear:
+        EXPECT_EQ(server.PasswordMaterial(), password + '\0');
+        break;
+      case Gets::kEncrypted:
+        EXPECT_EQ(server.PasswordMaterial().size(), 256u);  // one RSA-2048 block
+        EXPECT_EQ(server.Received().find(password), std::string::npos);
+        break;
+    }
   }
 }
 

@@ -97,14 +97,22 @@ TEST(LoadClientConfiguration, Cases) {
        "[client]\nssl=0\nssl=maybe\n",
        {},
        "ssl=0",
-       {"veldrano: invalid value 'maybe' for 'ssl' in [client] (my.cnf:3) ignored"}},
+       {"veldrano: invalid value 'maybe' for 'ssl' in [client] (my.cnf:3): 1, 0, ON, OFF, TRUE, "
+        "FALSE or no value; ignored"}},
       {"the tool's keys only from [veldrano]",
        "[client]\nread-timeout=5\nretries=5\nlog=syslog\ntext-encoding=cp1252\n"
        "[veldrano]\nread_timeout=30\nwrite-timeout=0\ntext-encoding=UTF8\nretries=0\n"
        "log=/var/log/veldrano.log\n",
        {},
        "read-timeout=30 write-timeout=0 text-encoding=utf8 retries=0 log=/var/log/veldrano.log",
-       {}},
+       {"veldrano: option 'read-timeout' in [client] (my.cnf:2) ignored: the tool reads it from "
+        "[veldrano] only",
+        "veldrano: option 'retries' in [client] (my.cnf:3) ignored: the tool reads it from "
+        "[veldrano] only",
+        "veldrano: option 'log' in [client] (my.cnf:4) ignored: the tool reads it from "
+        "[veldrano] only",
+        "veldrano: option 'text-encoding' in [client] (my.cnf:5) ignored: the tool reads it from "
+        "[veldrano] only"}},
       {"more tool values",
        "[veldrano]\ntext-encoding=cp1252\nretries=10\nlog=syslog\n",
        {},
@@ -116,18 +124,23 @@ TEST(LoadClientConfiguration, Cases) {
        "log=relative.log\nlog\nread-timeout=\n",
        {},
        "port=3307",
-       {"veldrano: invalid value 'abc' for 'port' in [client] (my.cnf:3) ignored",
-        "veldrano: invalid value '65536' for 'port' in [client] (my.cnf:4) ignored",
-        "veldrano: invalid value '-1' for 'port' in [client] (my.cnf:5) ignored",
+       {"veldrano: invalid value 'abc' for 'port' in [client] (my.cnf:3): 0 to 65535; ignored",
+        "veldrano: invalid value '65536' for 'port' in [client] (my.cnf:4): 0 to 65535; ignored",
+        "veldrano: invalid value '-1' for 'port' in [client] (my.cnf:5): 0 to 65535; ignored",
         "veldrano: option 'port' in [client] (my.cnf:6) needs a value; ignored",
-        "veldrano: invalid value '1.5' for 'connect-timeout' in [client] (my.cnf:7) ignored",
-        "veldrano: invalid value 'pipe' for 'protocol' in [client] (my.cnf:8) ignored",
-        "veldrano: invalid value '11' for 'retries' in [veldrano] (my.cnf:10) ignored",
-        "veldrano: invalid value '-1' for 'retries' in [veldrano] (my.cnf:11) ignored",
-        "veldrano: invalid value 'latin1' for 'text-encoding' in [veldrano] (my.cnf:12) ignored",
-        "veldrano: invalid value 'relative.log' for 'log' in [veldrano] (my.cnf:13) ignored",
+        "veldrano: invalid value '1.5' for 'connect-timeout' in [client] (my.cnf:7): whole "
+        "seconds, 0 to 4294967295; ignored",
+        "veldrano: invalid value 'pipe' for 'protocol' in [client] (my.cnf:8): tcp or socket; "
+        "ignored",
+        "veldrano: invalid value '11' for 'retries' in [veldrano] (my.cnf:10): 0 to 10; ignored",
+        "veldrano: invalid value '-1' for 'retries' in [veldrano] (my.cnf:11): 0 to 10; ignored",
+        "veldrano: invalid value 'latin1' for 'text-encoding' in [veldrano] (my.cnf:12): auto, "
+        "utf8 or cp1252; ignored",
+        "veldrano: invalid value 'relative.log' for 'log' in [veldrano] (my.cnf:13): syslog or an "
+        "absolute path; ignored",
         "veldrano: option 'log' in [veldrano] (my.cnf:14) needs a value; ignored",
-        "veldrano: invalid value '' for 'read-timeout' in [veldrano] (my.cnf:15) ignored"}},
+        "veldrano: invalid value '' for 'read-timeout' in [veldrano] (my.cnf:15): whole seconds, "
+        "0 to 4294967295; ignored"}},
       {"keys never applied: silent in the shared groups, a warning in [veldrano]",
        "[client]\nhost=db\nuser=u\npassword=pw\ndatabase=d\ndefault-character-set=latin1\n"
        "[veldrano]\nhost=db2\ndatabase=d\n",
@@ -137,13 +150,19 @@ TEST(LoadClientConfiguration, Cases) {
         "host, user and password",
         "veldrano: option 'database' in [veldrano] (my.cnf:9) not applied: the database is "
         "fixed"}},
-      {"unknown keys: silent in the shared groups, once per key in [veldrano]",
-       "[client]\nfoo=1\nno-beep\n[veldrano]\nfoo=1\nfoo=2\nPORT=1\nskip-host\n",
+      {"unknown keys: once per key, with the nearest known key; loose- keys silent",
+       "[client]\nfoo=1\nno-beep\nloose-ssl-verify-sever-cert\n"
+       "[veldrano]\nfoo=1\nfoo=2\nPORT=1\nskip-host\nloose-colour=red\nretires=3\n"
+       "[client-server]\nssl-verify-sever-cert\ninnodb-buffer-pool-size=1G\n",
        {},
        "",
-       {"veldrano: unknown option 'foo' in [veldrano] (my.cnf:5) ignored",
-        "veldrano: unknown option 'PORT' in [veldrano] (my.cnf:7) ignored",
-        "veldrano: unknown option 'skip-host' in [veldrano] (my.cnf:8) ignored"}},
+       {"veldrano: unknown option 'foo' in [client] (my.cnf:2) ignored",
+        "veldrano: unknown option 'PORT' in [veldrano] (my.cnf:8) ignored; did you mean 'port'?",
+        "veldrano: unknown option 'skip-host' in [veldrano] (my.cnf:9) ignored",
+        "veldrano: unknown option 'retires' in [veldrano] (my.cnf:11) ignored; did you mean "
+        "'retries'?",
+        "veldrano: unknown option 'ssl-verify-sever-cert' in [client-server] (my.cnf:13) ignored; "
+        "did you mean 'ssl-verify-server-cert'?"}},
       {"the environment wins over the files",
        "[client]\nsocket=/file.sock\nport=1\n",
        {"/env.sock", "3308"},
@@ -153,7 +172,7 @@ TEST(LoadClientConfiguration, Cases) {
        "[client]\nport=1\n",
        {"", "33o8"},
        "port=1",
-       {"veldrano: invalid value '33o8' in MYSQL_TCP_PORT ignored"}},
+       {"veldrano: invalid value '33o8' in MYSQL_TCP_PORT: 0 to 65535; ignored"}},
       {"the reader's problems are warnings",
        "port=1\n[client]\n!include /nonexistent/x.cnf\n",
        {},

@@ -1,7 +1,8 @@
 // The fake servers behave as tests of connection hardening need them to, shown with the client
 // library itself: the clear-text server does receive a password from a client that obeys its
-// switch request, and a client that forbids the switch sends none; the silent server holds a
-// client until the client's own connect timeout ends the attempt.
+// switch request, and a client that forbids the switch sends none; the SHA-2 server gets the
+// password from the library's own method; the silent server holds a client until the client's
+// own connect timeout ends the attempt.
 #include "fake_server.h"
 
 #include <mysql.h>
@@ -21,6 +22,7 @@ constexpr char kUser[] = "fake-user";
 constexpr uint32_t kAccessDenied = 1045;      // the fake server's refusal
 constexpr uint32_t kPluginNotAllowed = 5010;  // CR_PLUGIN_NOT_ALLOWED
 constexpr uint32_t kLostConnection = 2013;    // CR_SERVER_LOST
+constexpr uint32_t kUnknownCommand = 1047;    // the SHA-2 server's answer after a login
 constexpr char kSafeMethods[] = "mysql_native_password,client_ed25519,caching_sha2_password";
 
 struct Closer {
@@ -78,6 +80,38 @@ TEST(FakeServerTest, ClearTextServerReceivesThePasswordOnlyWhenTheClientAllowsIt
     EXPECT_NE(server.Received().find(kUser), std::string::npos);
     EXPECT_EQ(server.Received().find(kPassword) != std::string::npos, c.passwordArrives);
     EXPECT_EQ(server.ReceivedAfterSwitch().find(kPassword) != std::string::npos, c.passwordArrives);
+  }
+}
+
+// The SHA-2 stand-in shows the fault the tool's own methods guard against: the library's own
+// caching_sha2_password, asked for TLS that the server does not offer, takes the connection for
+// a secure one and sends the password in clear when asked for full authentication. Without the
+// request the fast path alone logs in, and no password arrives.
+TEST(FakeServerTest, Sha2ServerGetsThePasswordFromTheLibrarysOwnMethod) {
+  struct Case {
+    const char* what;
+    bool fullAuth;
+    uint32_t error;  // after the login, the stand-in refuses every command
+    std::string material;
+  };
+  const std::string clear = std::string(kPassword) + '\0';
+  const Case cases[] = {
+      {"full authentication", true, kUnknownCommand, clear},
+      {"fast path", false, kUnknownCommand, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeServer server(FakeServer::Mode::kSha2Auth, {.fullAuth = c.fullAuth, .password = kPassword});
+    ASSERT_TRUE(server.Start());
+    Attempt attempt = ConnectTo(server.port(), [](MYSQL* connection) {
+      my_bool yes = 1;
+      ASSERT_EQ(mysql_optionsv(connection, MYSQL_OPT_SSL_ENFORCE, &yes), 0);
+      ASSERT_EQ(mysql_optionsv(connection, MYSQL_INIT_COMMAND, "SET AUTOCOMMIT = 0"), 0);
+    });
+    EXPECT_EQ(attempt.error, c.error) << attempt.message;
+    server.Stop();
+    EXPECT_TRUE(server.LoggedIn());
+    EXPECT_EQ(server.PasswordMaterial(), c.material);
   }
 }
 
