@@ -142,16 +142,13 @@ void ReportRefusal(const Problem& refusal, Findings* findings) {
 
 }  // namespace
 
-int RunCheckCommand(const AdminArgs& givenArgs, const AdminStreams& streams) {
-  AdminArgs args = givenArgs;
-  RunEnvironment environment = ReadRunEnvironment();
-  if (const std::string problem = TakeOptionFileOptions(&args, &environment); !problem.empty())
-    return AdminUsageError(streams, "check: " + problem);
-  if (args.size() < 2) {
-    return AdminUsageError(streams, "check takes SECTION SETTINGS-FILE [PARAMETER...]");
-  }
+int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
   RunPlan plan;
-  BuildRunPlan({.commandLine = RunCommandLine(args), .withWarnings = true}, environment, &plan);
+  if (const int status = PlanFromArguments(
+          args, streams, "check", "check takes SECTION SETTINGS-FILE [PARAMETER...]", &plan);
+      status != 0) {
+    return status;
+  }
 
   Findings findings(streams.out);
   ReportSettings(plan, &findings);

@@ -26,16 +26,13 @@ void PrintJudgement(const AdminStreams& streams, const std::string& source,
 
 }  // namespace
 
-int RunPreviewCommand(const AdminArgs& givenArgs, const AdminStreams& streams) {
-  AdminArgs args = givenArgs;
-  RunEnvironment environment = ReadRunEnvironment();
-  if (const std::string problem = TakeOptionFileOptions(&args, &environment); !problem.empty())
-    return AdminUsageError(streams, "preview: " + problem);
-  if (args.size() < 2) {
-    return AdminUsageError(streams, "preview takes SECTION FILE [PARAMETER...]");
-  }
+int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
   RunPlan plan;
-  BuildRunPlan({.commandLine = RunCommandLine(args), .withWarnings = true}, environment, &plan);
+  if (const int status = PlanFromArguments(args, streams, "preview",
+                                           "preview takes SECTION FILE [PARAMETER...]", &plan);
+      status != 0) {
+    return status;
+  }
   WipePassword(&plan);
   if (plan.settingsProblem.failed()) {
     std::fprintf(streams.err,

@@ -31,4 +31,15 @@ std::string TakeOptionFileOptions(AdminArgs* args, RunEnvironment* environment) 
   return "";
 }
 
+int PlanFromArguments(AdminArgs args, const AdminStreams& streams, std::string_view command,
+                      std::string_view usage, RunPlan* plan) {
+  RunEnvironment environment = ReadRunEnvironment();
+  if (const std::string problem = TakeOptionFileOptions(&args, &environment); !problem.empty())
+    return AdminUsageError(streams, std::string(command) + ": " + problem);
+  if (args.size() < 2)
+    return AdminUsageError(streams, usage);
+  BuildRunPlan({.commandLine = RunCommandLine(args), .withWarnings = true}, environment, plan);
+  return 0;
+}
+
 }  // namespace veldrano

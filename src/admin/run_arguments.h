@@ -14,12 +14,19 @@
 
 #include "admin/admin_command.h"
 #include "run/run_environment.h"
+#include "run/run_plan.h"
 
 namespace veldrano {
 
 // Takes the leading option-file options off *args and applies them to *environment. Returns ""
 // or, for wrong usage, what is wrong ("unknown option --x").
 std::string TakeOptionFileOptions(AdminArgs* args, RunEnvironment* environment);
+
+// For the commands that look at a run (check, preview): takes the option-file options and the
+// run's arguments from `args` and builds the run plan with its warnings into *plan. Returns 0, or
+// kAdminExitUsage after reporting a wrong command line (`usage`: "check takes SECTION ...").
+int PlanFromArguments(AdminArgs args, const AdminStreams& streams, std::string_view command,
+                      std::string_view usage, RunPlan* plan);
 
 }  // namespace veldrano
 
