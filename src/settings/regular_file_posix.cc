@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include "settings/regular_file.h"
@@ -54,6 +55,9 @@ RegularFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes,
     return RegularFileStatus::kFailed;
   }
   constexpr std::size_t kChunk = 16 * 1024;
+  // Room for the whole file and the last, empty read: a large file is held once.
+  if (status.st_size > 0 && static_cast<std::uintmax_t>(status.st_size) <= maxBytes)
+    bytes->reserve(static_cast<std::size_t>(status.st_size) + kChunk);
   while (true) {
     const std::size_t used = bytes->size();
     if (used > maxBytes) {

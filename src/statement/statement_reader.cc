@@ -1,7 +1,6 @@
 #include "statement/statement_reader.h"
 
 #include <cstddef>
-#include <cstring>
 
 namespace veldrano {
 
@@ -13,7 +12,7 @@ Problem DescribeStatementProblem(const StatementReport& report, std::string_view
     case StatementProblem::kNone:
       return {};
     case StatementProblem::kFileUnreadable:
-      return {report.fileError, file + ": " + std::strerror(report.fileError)};
+      return report.fileProblem.Within(file);
     case StatementProblem::kNoSection:
       return {0, file + " has no " + section};
     case StatementProblem::kNoFirstLine:
@@ -84,11 +83,11 @@ void AssembleStatement(const ProfileFile& file, std::string_view sectionName,
 SectionStatement::SectionStatement(std::string_view dbSystem, std::string_view section)
     : sectionName(section),
       fileName(StatementFileName(dbSystem)),
-      file(ProfileFile::Load(fileName, &fileError)) {
+      file(ProfileFile::Load(fileName, &fileProblem)) {
   AssembleStatement(file, sectionName, &text, &report);
-  if (report.problem != StatementProblem::kNone && fileError != 0) {
+  if (report.problem != StatementProblem::kNone && fileProblem.failed()) {
     report.problem = StatementProblem::kFileUnreadable;
-    report.fileError = fileError;
+    report.fileProblem = fileProblem;
   }
 }
 

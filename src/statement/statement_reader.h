@@ -25,7 +25,7 @@ inline constexpr int kLastLineNumber = 999;
 // Why a section yielded no statement.
 enum class StatementProblem {
   kNone,
-  kFileUnreadable,  // missing, a directory or unreadable: see fileError
+  kFileUnreadable,  // missing, no regular file or unreadable: see fileProblem
   kNoSection,
   kNoFirstLine,    // the section has no SQL001, or it is empty
   kBeyondLastKey,  // SQL001 to SQL999 all hold lines and SQL1000 too: the statement would be cut
@@ -33,7 +33,7 @@ enum class StatementProblem {
 
 struct StatementReport {
   StatementProblem problem = StatementProblem::kNone;
-  int fileError = 0;  // the errno for kFileUnreadable
+  Problem fileProblem;  // for kFileUnreadable: the system's reason (code ENOENT when missing)
   // The file's byte-order mark says it is Unicode: the statement is UTF-8, whatever encoding is
   // declared for unmarked files.
   bool unicodeMarked = false;
@@ -82,7 +82,7 @@ struct SectionStatement {
 
   std::string sectionName;
   std::string fileName;
-  int fileError = 0;
+  Problem fileProblem;
   ProfileFile file;
   std::string text;  // the statement as assembled, " " when there is none
   StatementReport report;

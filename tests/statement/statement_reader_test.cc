@@ -157,12 +157,20 @@ TEST_F(StatementFileTest, MissingFileGivesThreeAndTheSystemsReason) {
   EXPECT_EQ(text, " ");
 }
 
-TEST_F(StatementFileTest, DirectoryInPlaceOfFileGivesThree) {
+// A directory or a FIFO in place of the file is no statement file; the FIFO, which has no
+// writer, is refused at once instead of stalling the run.
+TEST_F(StatementFileTest, NoRegularFileGivesThreeAtOnce) {
   ASSERT_EQ(mkdir("VELDRANO.X.INI", 0700), 0);
-  int result = -1;
-  std::string text;
-  Run("s", "X", &result, &text);
-  EXPECT_EQ(result, 3);
+  ASSERT_EQ(mkfifo("VELDRANO.Y.INI", 0600), 0);
+  for (const char* dbSystem : {"X", "Y"}) {
+    SCOPED_TRACE(dbSystem);
+    int result = -1;
+    std::string text;
+    EXPECT_EQ(Run("s", dbSystem, &result, &text),
+              "./VELDRANO." + std::string(dbSystem) + ".INI (working directory " +
+                  std::filesystem::current_path().string() + "): not a regular file");
+    EXPECT_EQ(result, 3);
+  }
 }
 
 TEST_F(StatementFileTest, LongDbSystemIsUsedWhole) {
