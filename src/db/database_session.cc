@@ -18,7 +18,8 @@ struct TextRun {
 // and one for the call itself), so that the connection is ready for the next statement. An error
 // in any result fails the text. When `firstValue` is set, it receives the first column of the
 // first row of the first result set.
-TextRun RunText(DatabaseSession* session, std::string_view text, std::string* firstValue) {
+TextRun RunTextUnobserved(DatabaseSession* session, std::string_view text,
+                          std::string* firstValue) {
   MYSQL* connection = session->connection.get();
   TextRun run;
   // An empty view may carry no pointer; the library still needs one.
@@ -54,6 +55,14 @@ TextRun RunText(DatabaseSession* session, std::string_view text, std::string* fi
   return run;
 }
 
+TextRun RunText(DatabaseSession* session, std::string_view text, std::string* firstValue) {
+  const TextRun run = RunTextUnobserved(session, text, firstValue);
+  if (session->observer != nullptr) {
+    session->observer->Answered(text, session->problem, run.affectedRows);
+  }
+  return run;
+}
+
 }  // namespace
 
 DbResult dbCaptureError(DatabaseSession* session) {
@@ -84,9 +93,8 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
   if (mysql_real_connect(connection, host.c_str(), login.c_str(), password.c_str(),
                          database.c_str(), options.port.value_or(0), socket, 0) == nullptr) {
     dbCaptureError(session);
-    session->refusal =
-        DescribeRefusedLogin(policy, static_cast<unsigned>(session->problem.code),
-                             session->problem.message);
+    session->refusal = DescribeRefusedLogin(policy, static_cast<unsigned>(session->problem.code),
+                                            session->problem.message);
     return DbResult::kFailed;
   }
   if (!TlsRequirementMet(connection, options)) {

@@ -27,6 +27,16 @@
 
 namespace veldrano {
 
+// Told of every SQL text a session runs and how it ended (for a trace): `problem` is empty when
+// it ran cleanly, `affectedRows` what its last result reported.
+class TextObserver {
+ public:
+  virtual void Answered(std::string_view text, const Problem& problem, uint64_t affectedRows) = 0;
+
+ protected:
+  ~TextObserver() = default;
+};
+
 // The session owns the connection; the caller owns the session and passes it to every call.
 struct DatabaseSession {
   ConnectionHandle connection;
@@ -35,7 +45,8 @@ struct DatabaseSession {
   // gone to a server that had not proven who it is, or TLS was required and missing): why, as
   // one line for standard error without a prefix. Empty otherwise.
   std::string refusal;
-  uint64_t affectedRows = 0;  // what the last statement of dbUpdate changed
+  uint64_t affectedRows = 0;         // what the last statement of dbUpdate changed
+  TextObserver* observer = nullptr;  // not owned; told of every text run, when set
 };
 
 enum class DbResult { kOk, kFailed };

@@ -20,7 +20,29 @@ std::string Column(MYSQL_RES* result, MYSQL_ROW row, std::string_view name) {
   return "";
 }
 
+// A text the library owns, or "".
+std::string Text(const char* text) {
+  return text != nullptr ? text : "";
+}
+
 }  // namespace
+
+ConnectionFacts dbConnectionFacts(const DatabaseSession* session) {
+  MYSQL* connection = session->connection.get();
+  ConnectionFacts facts;
+  facts.serverVersion = Text(mysql_get_server_info(connection));
+  facts.via = Text(mysql_get_host_info(connection));
+  // The library's own description; its public header has no name for the kind of transport.
+  facts.overTcp = facts.via.ends_with("via TCP/IP");
+  facts.tlsCipher = Text(mysql_get_ssl_cipher(connection));
+  if (!facts.tlsCipher.empty()) {
+    const char* version = nullptr;
+    if (mariadb_get_infov(connection, MARIADB_CONNECTION_TLS_VERSION, &version) == 0) {
+      facts.tlsVersion = Text(version);
+    }
+  }
+  return facts;
+}
 
 DbResult dbDescribeSession(DatabaseSession* session, SessionReport* report) {
   MYSQL* connection = session->connection.get();

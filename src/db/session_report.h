@@ -19,6 +19,18 @@ struct SessionReport {
   std::string characterSet;  // the connection's, as the server has it
 };
 
+// What the client library knows of a live connection, without asking the server anything.
+struct ConnectionFacts {
+  std::string serverVersion;
+  std::string via;         // e.g. "Localhost via UNIX socket", "127.0.0.1 via TCP/IP"
+  bool overTcp = false;    // false for a unix socket (or a Windows pipe or shared memory)
+  std::string tlsVersion;  // empty when not encrypted
+  std::string tlsCipher;
+};
+
+// REQUIRES: dbConnect on `session` succeeded.
+ConnectionFacts dbConnectionFacts(const DatabaseSession* session);
+
 // Fills *report from the session (two small queries).
 // REQUIRES: dbConnect on `session` succeeded.
 DbResult dbDescribeSession(DatabaseSession* session, SessionReport* report);

@@ -13,6 +13,7 @@ namespace {
   // Nothing here may allocate; _Exit skips destructors that might.
   std::fputs("Nicht genug Speicher\n", stdout);
   std::fflush(stdout);
+  std::fputs("veldrano: out of memory\n", stderr);
   std::_Exit(kExitOutOfMemory);
 }
 

@@ -52,6 +52,16 @@ std::string UtcTime(std::time_t now) {
          ":" + Padded(clock.minutes().count(), 2) + ":" + Padded(clock.seconds().count(), 2) + "Z";
 }
 
+// " warnings=\"W1; W2\"" when there are any; nothing otherwise, so that the lines of most runs
+// keep their shape.
+std::string WarningsField(const std::vector<std::string>& warnings) {
+  std::string joined;
+  for (const std::string& warning : warnings) {
+    joined += (joined.empty() ? "" : "; ") + warning;
+  }
+  return warnings.empty() ? "" : " warnings=" + Quoted(joined);
+}
+
 }  // namespace
 
 std::string MaskQuotedParts(std::string_view message) {
@@ -87,7 +97,7 @@ std::string FormatRunRecord(const RunRecord& record) {
          " error=" + std::to_string(record.errorNumber) +
          " message=" + Quoted(record.errorMessage) + " rows=" + std::to_string(record.rowsChanged) +
          " attempts=" + std::to_string(record.attempts) +
-         " duration_ms=" + std::to_string(record.durationMs);
+         " duration_ms=" + std::to_string(record.durationMs) + WarningsField(record.warnings);
 }
 
 std::string WriteRunLog(const std::string& destination, const RunRecord& record, std::time_t now) {

@@ -9,9 +9,11 @@
 //   2026-12-13T03:40:00Z section="GETTERM" settings="./FILES/KD.INI" exit=4 error=1062
 //       message="Duplicate entry '…' for key '…'" rows=0 attempts=1 duration_ms=12
 //
-// (one line; wrapped here). Never the password, never a parameter value. Texts are written
-// between double quotes with a backslash before '"' and '\' and control bytes as \xHH, so that a
-// line is always one line.
+// (one line; wrapped here). For a run that did not end 58 the message is the reason the run
+// wrote to standard error (driver/run_reason.h). A run that warned (a placeholder without a value)
+// adds warnings="..." at the end, the warnings joined by "; ". Never the password, never a
+// parameter value. Texts are written between double quotes with a backslash before '"' and '\' and
+// control bytes as \xHH, so that a line is always one line.
 //
 // A file log the tool creates gets mode 0600. Each line is appended with one write on a file
 // opened with O_APPEND, so that concurrent runs never interleave within a line. A log that
@@ -24,6 +26,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veldrano {
 
@@ -36,6 +39,7 @@ struct RunRecord {
   uint64_t rowsChanged = 0;
   int attempts = 0;
   int64_t durationMs = 0;
+  std::vector<std::string> warnings;  // about the run that did not stop it, e.g. a placeholder
 };
 
 // `message` with the text of every quoted part replaced by "…". A syntax error's "near '…'" part

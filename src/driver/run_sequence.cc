@@ -10,6 +10,8 @@
 #include "driver/command_line.h"
 #include "driver/debug_trace.h"
 #include "driver/run_log.h"
+#include "driver/run_reason.h"
+#include "driver/run_trace.h"
 #include "driver/transaction_run.h"
 #include "run/exit_codes.h"
 #include "run/run_plan.h"
@@ -20,7 +22,8 @@ namespace {
 // Connects, reads the statement, prepares it and ends the transaction, printing the console lines
 // of each step as the plan says (and on `errors` why the tool itself refused a login). Returns the
 // exit code and leaves what the run log needs in *record.
-int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunRecord* record) {
+int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunTrace* trace,
+                RunRecord* record) {
   const bool debug = plan->commandLine.DebugMode;
   if (debug)
     PrintSettingsTrace(console, plan->settings);
@@ -29,7 +32,7 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunRecord*
     WipePassword(plan);
     std::fprintf(console, "dbConnect_Status: %d\n", plan->emptyLogin.code);
     record->errorNumber = static_cast<uint32_t>(plan->emptyLogin.code);
-    record->errorMessage = plan->emptyLogin.message;
+    record->errorMessage = EmptyLoginReason(*plan);
     return kExitConnectFailed;
   }
   // The client library (and the TLS library with it) starts only for a run that connects, and
@@ -37,25 +40,27 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunRecord*
   std::optional<ClientLibrary> clientLibrary;
   clientLibrary.emplace();
   DatabaseSession session;
+  if (trace->on()) {
+    session.observer = trace;
+  }
+  trace->Connecting(*plan);
   const DbResult connected =
       dbConnect(&session, plan->settings.login, plan->settings.password, plan->settings.host,
                 kDatabaseName, plan->configuration.connection);
   WipePassword(plan);
   if (connected != DbResult::kOk) {
     std::fprintf(console, "dbConnect_Status: %d\n", session.problem.code);
-    if (!session.refusal.empty()) {
-      std::fflush(console);
-      std::fprintf(errors, "veldrano: %s\n", session.refusal.c_str());
-    }
     record->errorNumber = static_cast<uint32_t>(session.problem.code);
-    record->errorMessage = MaskQuotedParts(session.problem.message);
+    record->errorMessage = ConnectionReason(session.refusal, session.problem.code,
+                                            MaskQuotedParts(session.problem.message));
     return kExitConnectFailed;
   }
+  trace->Connected(session, plan->configuration.connection.sslVerifyServerCert);
 
   if (debug)
     PrintStatementReadTrace(console);
   if (plan->statementProblem.failed()) {
-    record->errorMessage = plan->statementProblem.message;
+    record->errorMessage = NoStatementReason(plan->statementProblem);
     dbClose(&session);
     return kExitNoStatement;
   }
@@ -68,6 +73,13 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunRecord*
   if (!refusal.failed()) {
     refusal = PrepareOnConnection(&session, plan->texts, &statementText);
   }
+  // A placeholder without a value is sent as it stands; the operator hears of it.
+  for (const std::string& placeholder :
+       UnfilledPlaceholders(plan->texts.statement, plan->commandLine.parameters.size())) {
+    record->warnings.push_back(UnfilledPlaceholderWarning(placeholder));
+    std::fflush(console);
+    std::fprintf(errors, "veldrano: warning: %s\n", record->warnings.back().c_str());
+  }
   TransactionOutcome outcome;
   const int exitCode = RunTransaction(&session,
                                       {.statementText = statementText,
@@ -76,7 +88,12 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunRecord*
                                        .debugMode = debug},
                                       console, &outcome);
   record->errorNumber = outcome.errorNumber;
-  record->errorMessage = refusal.failed() ? refusal.message : MaskQuotedParts(outcome.errorMessage);
+  if (refusal.failed()) {
+    record->errorMessage = RefusedTextReason(refusal);
+  } else if (exitCode != kExitCommitted) {
+    record->errorMessage = TransactionReason(exitCode, outcome, plan->configuration.retries,
+                                             MaskQuotedParts(outcome.errorMessage));
+  }
   record->rowsChanged = outcome.rowsChanged;
   record->attempts = outcome.attempts;
   dbClose(&session);
@@ -90,6 +107,8 @@ int RunSequence(int argc, const char* const* argv, const RunEnvironment& environ
   const auto started = std::chrono::steady_clock::now();
   PlanRequest request;
   if (const int status = ParseCommandLine(argc, argv, &request.commandLine, console); status != 0) {
+    std::fflush(console);
+    std::fprintf(errors, "veldrano: %s\n", WrongArgumentCountReason(argc - 1).c_str());
     return status;
   }
 
@@ -102,7 +121,13 @@ int RunSequence(int argc, const char* const* argv, const RunEnvironment& environ
   RunRecord record;
   record.section = plan.commandLine.sectionName;
   record.settingsPath = plan.commandLine.settingsPath;
-  record.exitCode = ExecutePlan(&plan, console, errors, &record);
+  RunTrace trace(environment.trace ? errors : nullptr, console);
+  trace.Planned(plan);
+  record.exitCode = ExecutePlan(&plan, console, errors, &trace, &record);
+  if (record.exitCode != kExitCommitted) {
+    std::fflush(console);
+    std::fprintf(errors, "veldrano: %s\n", record.errorMessage.c_str());
+  }
   const std::string& log = plan.configuration.log;
   if (!log.empty()) {
     record.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -59,6 +59,7 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
       // The procedure's statements that finished before the error keep their changes in the
       // open transaction; they must not be committed.
       dbRollback(session);
+      outcome->rolledBack = true;
       return kExitStatementFailed;
     }
 
@@ -70,6 +71,7 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
       outcome->errorNumber = commitError;
       outcome->errorMessage = session->problem.message;
       outcome->rowsChanged = 0;
+      outcome->commitFailed = true;
     }
     if (!Failed(update) && commitError == kErrorDeadlock && mayRetry) {
       if (run.debugMode)

@@ -40,6 +40,8 @@ struct TransactionRun {
 struct TransactionOutcome {
   uint32_t errorNumber = 0;  // of the failed statement, or else of the failed COMMIT
   std::string errorMessage;
+  bool commitFailed = false;  // the statement succeeded and its COMMIT failed
+  bool rolledBack = false;    // the failed statement was ended with ROLLBACK
   uint64_t rowsChanged = 0;
   int attempts = 0;
 };

@@ -26,6 +26,7 @@ RunEnvironment ReadRunEnvironment() {
   ReadSystemDirectories(&environment.optionFiles);
   environment.connection.unixPort = Variable("MYSQL_UNIX_PORT");
   environment.connection.tcpPort = Variable("MYSQL_TCP_PORT");
+  environment.trace = Variable("VELDRANO_TRACE") == "1";
   return environment;
 }
 

@@ -5,6 +5,7 @@
 //   VELDRANO_DEFAULTS_EXTRA_FILE     an option file read after the global ones (as
 //                                    --defaults-extra-file)
 //   MYSQL_UNIX_PORT, MYSQL_TCP_PORT  socket and port; they win over the option files
+//   VELDRANO_TRACE                   "1": veldrano writes the run's steps to standard error
 // and, on Windows, the Windows directories and the executable's directory (option files there).
 //
 // Everything below main() takes these values from this struct, so tests pass their own.
@@ -23,6 +24,7 @@ struct RunEnvironment {
   OptionFileEnvironment optionFiles;
   ConnectionEnvironment connection;
   bool readNoOptionFiles = false;  // veldrano-admin --no-defaults; veldrano reads them always
+  bool trace = false;              // VELDRANO_TRACE=1
 };
 
 // The values above from the process and the system; an unset variable reads as empty.

@@ -61,7 +61,9 @@ TEST(HostileSettings, UnreadablePathsGiveEmptyValuesAndEndAtTheConnection) {
     const ToolRun run = RunVeldrano({"S", path, "1"}, dir.path(), NoServerIn(dir.path()));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "dbConnect_Status: 1045\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.err.starts_with("veldrano: cannot read the settings file ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("; LOGIN is empty: refused without connecting\n")) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   }
 }
 

@@ -42,7 +42,11 @@ TEST_F(Memcheck, EveryEndOfARunIsClean) {
          "--errors-for-leak-kinds=definite,indirect,possible", "--track-origins=yes"});
     EXPECT_NE(run.exitCode, kMemcheckFailed) << run.err;
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-    EXPECT_EQ(run.err, "");
+    // Nothing but the reason line of a failed run: valgrind found nothing to say.
+    EXPECT_EQ(run.err.empty(), c.exitCode == 58) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.empty() ? std::string::npos : run.err.size() - 1)
+        << run.err;
+    EXPECT_TRUE(run.err.empty() || run.err.starts_with("veldrano: ")) << run.err;
     EXPECT_TRUE(std::regex_match(run.out, std::regex(c.output))) << run.out;
   }
   EXPECT_EQ(Rows(), TemplateRowsWith(1, 9, Hex("O'Brien \\ x")));

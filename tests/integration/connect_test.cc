@@ -69,6 +69,7 @@ class ConnectTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(dir_.path().empty());
     values_["dir"] = dir_.path();
+    values_["name"] = name_;
   }
 
   std::string Expanded(const std::string& text) const { return Expand(text, values_); }
@@ -152,7 +153,9 @@ struct Case {
   int exitCode = kCommitted;
   const char* out = "";
   const char* connectLine = nullptr;  // the run's one Connect line; nullptr: none
-  const char* warning = nullptr;      // standard error is one line holding this; nullptr: empty
+  // Standard error is one line holding this (an option file's warning, or the reason line of a
+  // failed run); nullptr: empty.
+  const char* warning = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -229,12 +232,16 @@ const Case kCases[] = {
      .host = "127.0.0.1",
      .optionFile = "[client]\nport={port}\nssl-ca={wrong-ca}\nssl-verify-server-cert\n",
      .exitCode = kConnectFailed,
-     .out = "dbConnect_Status: 2026\n"},
+     .out = "dbConnect_Status: 2026\n",
+     .warning = "veldrano: cannot connect: TLS/SSL error: self-signed "
+                "certificate in certificate chain\n"},
     {.name = "VerificationWithoutCaFile",
      .host = "127.0.0.1",
      .optionFile = "[client]\nport={port}\nssl_verify_server_cert=ON\n",
      .exitCode = kConnectFailed,
-     .out = "dbConnect_Status: 2026\n"},
+     .out = "dbConnect_Status: 2026\n",
+     .warning = "veldrano: cannot connect: TLS/SSL error: self-signed "
+                "certificate in certificate chain\n"},
     {.name = "SslOffOverTcp",
      .host = "127.0.0.1",
      .optionFile = "[client]\nport={port}\nssl = 0\n",
@@ -368,11 +375,13 @@ TEST_F(ConnectTest, ClearTextRequestGetsNoPassword) {
 
     EXPECT_EQ(run.exitCode, kConnectFailed);
     EXPECT_EQ(run.out, c.out);
+    // The tool's refusal is the run's one reason line; otherwise the library's message is.
     EXPECT_EQ(run.err, c.refusalLine ? "veldrano: the server asked for an authentication method "
                                        "not allowed on this connection; the clear-text methods "
                                        "(mysql_clear_password, dialog) need "
                                        "ssl-verify-server-cert\n"
-                                     : "");
+                                     : "veldrano: cannot connect: TLS/SSL error: SSL is required, but the server does not "
+                                       "support it\n");
     EXPECT_EQ(server.connections(), 1);
     EXPECT_EQ(server.Received().find(login) != std::string::npos, c.handshakeAnswered);
     EXPECT_EQ(server.Received().find(password), std::string::npos);
@@ -409,7 +418,7 @@ TEST_F(ConnectTest, PasswordGoesOnlyToProvenServers) {
     bool fullAuth;  // it asks for full authentication (otherwise it takes the fast path)
     const char* optionFile;
     const char* out;
-    const char* warning;  // what standard error's one line holds; nullptr: empty
+    const char* warning;  // what standard error's one line holds; nullptr: the stand-in's own
     Gets gets;
   };
   constexpr char kLoggedIn[] = "dbConnect_Status: 1047\n";
@@ -467,7 +476,10 @@ TEST_F(ConnectTest, PasswordGoesOnlyToProvenServers) {
     EXPECT_EQ(run.exitCode, kConnectFailed);
     EXPECT_EQ(run.out, c.out);
     if (c.warning == nullptr) {
-      EXPECT_EQ(run.err, "");
+      // Logged in: the stand-in then fails the run with its own message.
+      EXPECT_EQ(run.err,
+                "veldrano: cannot connect: Unknown command (fake "
+                "server)\n");
     } else {
       EXPECT_TRUE(run.err.starts_with("veldrano: ")) << run.err;
       EXPECT_NE(run.err.find(Expanded(c.warning)), std::string::npos) << run.err;
@@ -519,7 +531,9 @@ TEST_F(ConnectTest, SilentServerEndsTheRunAtTheConnectTimeout) {
 
     EXPECT_EQ(run.exitCode, kConnectFailed);
     EXPECT_EQ(run.out, "dbConnect_Status: 2013\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err,
+              "veldrano: cannot connect: Lost connection to server at "
+              "'\xE2\x80\xA6', system error: 110\n");
     EXPECT_GE(seconds, c.minSeconds);
     EXPECT_LE(seconds, c.maxSeconds);
     EXPECT_EQ(server.connections(), 1);

@@ -358,7 +358,9 @@ void PlainServerTest::CheckStoredCharacters() {
     const RunOutcome outcome = Run(c.utf16 ? Utf16LeFile(file) : file, c.values, c.optionFile);
     EXPECT_EQ(outcome.run.exitCode, c.exitCode);
     EXPECT_EQ(outcome.run.out, c.out);
-    EXPECT_EQ(outcome.run.err, "");
+    // A failed run says why in one line.
+    EXPECT_EQ(outcome.run.err.empty(), c.exitCode == 58) << outcome.run.err;
+    EXPECT_EQ(std::count(outcome.run.err.begin(), outcome.run.err.end(), '\n'), c.exitCode == 58 ? 0 : 1);
     EXPECT_EQ(Rows(), RowsWithRow2(0, c.noteHex, c.legacyHex));
     std::vector<std::string> expected;
     if (c.exitCode == 4) {
@@ -489,7 +491,9 @@ TEST_F(PlainServerTest, QuotedPlaceholdersUnderSqlModes) {
     const RunOutcome outcome = Run(Sql(OneLineFile(c.statement)), c.values);
     EXPECT_EQ(outcome.run.exitCode, c.exitCode);
     EXPECT_EQ(outcome.run.out, c.out);
-    EXPECT_EQ(outcome.run.err, "");
+    // A failed run says why in one line.
+    EXPECT_EQ(outcome.run.err.empty(), c.exitCode == 58) << outcome.run.err;
+    EXPECT_EQ(std::count(outcome.run.err.begin(), outcome.run.err.end(), '\n'), c.exitCode == 58 ? 0 : 1);
     EXPECT_EQ(Rows(), RowsWithRow2(c.status, c.noteHex));
     const std::vector<std::string> expected =
         c.asksSqlMode ? std::vector<std::string>{kSetAutocommit, kAskSqlMode, kStatement, kCommit}

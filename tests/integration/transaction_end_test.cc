@@ -175,6 +175,7 @@ struct CutCase {
   const char* out;
   const char* statuses;                // afterwards, as Statuses() shows them
   std::vector<std::string> serverGot;  // the run's queries as the server logged them
+  const char* err = "";                // standard error: a failed run's reason line
 };
 
 void PrintTo(const CutCase& c, std::ostream* os) {
@@ -199,7 +200,9 @@ const CutCase kCutCases[] = {
      kCommitUnknown,
      "dbCommit_Status: 2013\n",
      "0 0 42 1 2",
-     {kAutocommitOff, "{statement}", "COMMIT"}},
+     {kAutocommitOff, "{statement}", "COMMIT"},
+     "veldrano: COMMIT was sent but its answer was lost (Lost connection to server during query): "
+     "outcome unknown; check the database before running the statement again\n"},
     // No COMMIT can follow; the server rolls the open transaction back when the connection ends.
     {"AnswerToStatementLost",
      CuttingProxy::Cut::kQueryContains,
@@ -207,7 +210,8 @@ const CutCase kCutCases[] = {
      kStatementFailed,
      "dbUpdate_Status: 2013\ndbCommit_Status: 2006\n",
      kTemplateStatuses,
-     {kAutocommitOff, "{statement}"}},
+     {kAutocommitOff, "{statement}"},
+     "veldrano: the statement failed: Lost connection to server during query\n"},
 };
 
 class CutTest : public TransactionEndTest, public ::testing::WithParamInterface<CutCase> {};
@@ -222,7 +226,7 @@ TEST_P(CutTest, Run) {
 
   EXPECT_EQ(run.exitCode, c.exitCode);
   EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(proxy.connections(), 1);
   EXPECT_EQ(proxy.cuts(), c.cut == CuttingProxy::Cut::kNever ? 0 : 1);
 
@@ -264,6 +268,7 @@ struct CallCase {
   const char* out;
   const char* statuses;
   const char* ending;  // what the tool sent after the CALL
+  const char* err = "";
 };
 
 void PrintTo(const CallCase& c, std::ostream* os) {
@@ -283,13 +288,15 @@ const CallCase kCallCases[] = {
     {"ErrorAfterResultSet",
      "UPDATE {t} SET status = 7 WHERE id = 2; SELECT status FROM {t} WHERE id = 2; "
      "SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 4711, MESSAGE_TEXT = 'refused';",
-     kStatementFailed, "dbUpdate_Status: 4711\n", kTemplateStatuses, "ROLLBACK"},
+     kStatementFailed, "dbUpdate_Status: 4711\n", kTemplateStatuses, "ROLLBACK",
+     "veldrano: the statement failed: refused; rolled back\n"},
     // The error is the CALL's first result, yet the procedure's UPDATE has finished: only a
     // ROLLBACK keeps exit 4's promise that nothing is in the database.
     {"ErrorBeforeAnyResultSet",
      "UPDATE {t} SET status = 7 WHERE id = 2; "
      "SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 4711, MESSAGE_TEXT = 'refused';",
-     kStatementFailed, "dbUpdate_Status: 4711\n", kTemplateStatuses, "ROLLBACK"},
+     kStatementFailed, "dbUpdate_Status: 4711\n", kTemplateStatuses, "ROLLBACK",
+     "veldrano: the statement failed: refused; rolled back\n"},
 };
 
 class CallTest : public TransactionEndTest, public ::testing::WithParamInterface<CallCase> {};
@@ -303,7 +310,7 @@ TEST_P(CallTest, Run) {
 
   EXPECT_EQ(run.exitCode, c.exitCode);
   EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(Statuses(), c.statuses);
   const uint64_t thread = ToolThread();
   ASSERT_NE(thread, 0u) << "the statement never reached the server";
@@ -326,6 +333,7 @@ struct DeadlockCase {
   const char* out;  // with `debug`: how standard output ends
   const char* statuses;
   std::vector<std::string> serverGot;
+  const char* err = "";
 };
 
 void PrintTo(const DeadlockCase& c, std::ostream* os) {
@@ -357,7 +365,9 @@ const DeadlockCase kDeadlockCases[] = {
      kStatementFailed,
      "dbUpdate_Status: 1213\n",
      "100 0 1 1 2",
-     {kAutocommitOff, "{statement}", "COMMIT"}},
+     {kAutocommitOff, "{statement}", "COMMIT"},
+     "veldrano: the statement failed: Deadlock found when trying to get lock; try restarting "
+     "transaction\n"},
 };
 
 class DeadlockTest : public TransactionEndTest,
@@ -391,7 +401,7 @@ TEST_P(DeadlockTest, Run) {
   } else {
     EXPECT_EQ(run.out, c.out);
   }
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(Statuses(), c.statuses);
   const uint64_t thread = ToolThread();
   ASSERT_NE(thread, 0u) << "the statement never reached the server";
@@ -417,7 +427,9 @@ TEST_F(TransactionEndTest, LockWaitTimeoutIsNotRetried) {
 
   EXPECT_EQ(run.exitCode, kStatementFailed);
   EXPECT_EQ(run.out, "dbUpdate_Status: 1205\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err,
+            "veldrano: the statement failed: Lock wait timeout exceeded; try restarting "
+            "transaction\n");
   EXPECT_EQ(Statuses(), kTemplateStatuses);
   const uint64_t thread = ToolThread();
   ASSERT_NE(thread, 0u) << "the statement never reached the server";

@@ -77,6 +77,14 @@ constexpr char kStatements[] =
     "SQL001=\n"
     "SQL002=UPDATE {t} SET status = 8\n";
 
+// The reason lines on standard error that several scenarios share.
+const std::string kSyntaxError =
+    "You have an error in your SQL syntax; check the manual that corresponds to your MariaDB "
+    "server version for the right syntax to use near '\xE2\x80\xA6' at line 1\n";
+constexpr char kAccessDenied[] =
+    "veldrano: cannot connect: Access denied for user "
+    "'\xE2\x80\xA6'@'\xE2\x80\xA6' (using password: YES)\n";
+
 enum class Grant { kAll, kSelectOnly };
 enum class Login { kRight, kWrongPassword, kNoSettingsFile };
 
@@ -89,6 +97,7 @@ struct Scenario {
   const char* socket = nullptr;             // replaces MYSQL_UNIX_PORT
   int exitCode = 58;
   std::string out = {};                   // "{golden}" is the wrong-count text
+  std::string err = {};  // the reason line of a failed run; "{dir}" is the working directory
   std::vector<std::string> queries = {};  // as the server logged them
   std::vector<std::string> rows = {};  // rows "id|name|status|note" that differ from the template
 };
@@ -113,62 +122,82 @@ const Scenario kScenarios[] = {
      .args = {"SYNTAX", "{settings}", "1"},
      .exitCode = 4,
      .out = "dbUpdate_Status: 1064\n",
+     .err = "veldrano: the statement failed: " + kSyntaxError,
      .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kCommit}},
     {.name = "syntax error in debug mode",
      .args = {"SYNTAX", "{settings}", "1", "/D"},
      .exitCode = 4,
      .out = std::string(" Parm = '1'\n") + kDbBlock + kReadTrace + kFoundTrace +
             "\n SQL-Fehler : -1\ndbUpdate_Status: 1064\n",
+     .err = "veldrano: the statement failed: " + kSyntaxError,
      .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kCommit}},
     {.name = "statement refused to a user who may only read",
      .args = {"GETTERM", "{settings}", "1", "x"},
      .grant = Grant::kSelectOnly,
      .exitCode = 4,
      .out = "dbUpdate_Status: 1142\n",
+     .err = "veldrano: the statement failed: UPDATE command denied to user '\xE2\x80\xA6'@'\xE2\x80\xA6' "
+            "for table `DEVAZOVI`.`{t}`\n",
      .queries = {kSet, "UPDATE {t} SET status = 9, note = 'x' WHERE id = 1", kCommit}},
     {.name = "COMMIT fails inside an open XA transaction",
      .args = {"XA", "{settings}", "/D"},
      .exitCode = 4,
      .out = std::string(kDbBlock) + kReadTrace + kFoundTrace +
             "\n SQL-Fehler : 1032\ndbCommit_Status: 1399\n",
+     .err = "veldrano: COMMIT failed: XAER_RMFAIL: The command cannot be executed when global "
+            "transaction is in the  ACTIVE state\n",
      .queries = {kSet, "XA START 'veldrano-it'", kCommit}},
     {.name = "wrong password",
      .args = {"GETTERM", "{settings}", "1", "x"},
      .login = Login::kWrongPassword,
      .exitCode = 0,
-     .out = "dbConnect_Status: 1045\n"},
+     .out = "dbConnect_Status: 1045\n",
+     .err = kAccessDenied},
     {.name = "wrong password in debug mode shows the values tried",
      .args = {"GETTERM", "{settings}", "/D"},
      .login = Login::kWrongPassword,
      .exitCode = 0,
-     .out = std::string(kDbBlock) + "dbConnect_Status: 1045\n"},
+     .out = std::string(kDbBlock) + "dbConnect_Status: 1045\n",
+     .err = kAccessDenied},
     {.name = "no server on the socket",
      .args = {"GETTERM", "{settings}", "1", "x"},
      .socket = "/nonexistent/veldrano-it.sock",
      .exitCode = 0,
-     .out = "dbConnect_Status: 2002\n"},
+     .out = "dbConnect_Status: 2002\n",
+     .err = "veldrano: cannot connect: Can'\xE2\x80\xA6'/nonexistent/"
+            "veldrano-it.sock'\xE2\x80\xA6\n"},
     {.name = "wrong argument count",
      .args = {"GETTERM", "{settings}"},
      .exitCode = 1,
-     .out = "{golden}"},
+     .out = "{golden}",
+     .err = "veldrano: 2 arguments given: a section, the settings file and at least one parameter "
+            "or /D are needed\n"},
     {.name = "no statement file",
      .args = {"GETTERM", "{settings}", "/D", "1"},
      .statementFile = nullptr,
      .exitCode = 3,
      .out = std::string(" Parm = '1'\n") + kDbBlock + kReadTrace,
+     .err = "veldrano: no statement: ./VELDRANO.MYSQL.INI (working directory {dir}): No such file "
+            "or directory\n",
      .queries = {kSet}},
     {.name = "no such section",
      .args = {"NOSUCHSECTION", "{settings}", "1"},
      .exitCode = 3,
+     .err = "veldrano: no statement: ./VELDRANO.MYSQL.INI (working directory {dir}) has no "
+            "section 'NOSUCHSECTION'\n",
      .queries = {kSet}},
     {.name = "section without SQL001",
      .args = {"NO_SQL001", "{settings}", "/D"},
      .exitCode = 3,
      .out = std::string(kDbBlock) + kReadTrace,
+     .err = "veldrano: no statement: ./VELDRANO.MYSQL.INI (working directory {dir}): section "
+            "'NO_SQL001' has no SQL001, or it is empty\n",
      .queries = {kSet}},
     {.name = "empty SQL001 ends the statement before SQL002",
      .args = {"EMPTY_SQL001", "{settings}", "1"},
      .exitCode = 3,
+     .err = "veldrano: no statement: ./VELDRANO.MYSQL.INI (working directory {dir}): section "
+            "'EMPTY_SQL001' has no SQL001, or it is empty\n",
      .queries = {kSet}},
     {.name = "quote in a quoted value",
      .args = {"NOTE", "{settings}", "O'Brien", "1"},
@@ -249,10 +278,10 @@ TEST_P(VeldranoRunTest, Run) {
                               .privileges = s.grant == Grant::kAll ? "ALL" : "SELECT"}),
             0u);
   const std::string settingsPassword = s.login == Login::kWrongPassword ? "x" + password : password;
-  const std::map<std::string, std::string> names = {
-      {"t", table_}, {"user", user}, {"password", settingsPassword}};
-
   ScratchDir dir;
+  const std::map<std::string, std::string> names = {
+      {"t", table_}, {"user", user}, {"password", settingsPassword}, {"dir", dir.path()}};
+
   test_support::RunFiles files = {.host = "localhost", .login = user, .password = settingsPassword};
   if (s.statementFile != nullptr) {
     files.statementFile = Expand(s.statementFile, names);
@@ -274,7 +303,8 @@ TEST_P(VeldranoRunTest, Run) {
   const std::string expectedOut =
       s.out == "{golden}" ? ReadFileBytes(VELDRANO_WRONG_COUNT_GOLDEN) : Expand(s.out, names);
   EXPECT_EQ(run.out, expectedOut);
-  EXPECT_EQ(run.err, "");
+  // A run that ends 58 writes nothing to standard error; any other, exactly its one reason line.
+  EXPECT_EQ(run.err, Expand(s.err, names));
   std::vector<std::string> expectedQueries;
   for (const std::string& query : s.queries) {
     expectedQueries.push_back(Expand(query, names));
@@ -332,24 +362,32 @@ TEST_F(IntegrationTest, EmptyLoginNeverConnects) {
     const char* what;
     std::string path;
     std::string dbSystem;  // as the debug block shows it
+    std::string why;       // the reason line's text before "; LOGIN is empty: ..."
   };
   std::vector<Case> cases = {
-      {"missing settings file", dir.path() + "/missing.ini", ""},
-      {"a directory", dir.path() + "/a-directory", ""},
+      {"missing settings file", dir.path() + "/missing.ini", "",
+       "cannot read the settings file " + dir.path() + "/missing.ini: No such file or directory"},
+      {"a directory", dir.path() + "/a-directory", "",
+       "cannot read the settings file " + dir.path() + "/a-directory: Is a directory"},
+      {"not a settings file", dir.Write("notes.txt", "[client]\nuser = x\n"), "",
+       "the settings file " + dir.path() +
+           "/notes.txt is not a settings file (no NET8, LOGIN, PASS or DB_SYSTEM record)"},
       {"LOGIN shorter than one cipher block",
        dir.Write("short.ini",
                  SettingsFileText({{"NET8", ""}, {"PASS", ""}, {"DB_SYSTEM", "MYSQL"}}) +
                      "4;SETTINGS;\n4;LOGIN;ABC\n"),
-       "MYSQL"},
+       "MYSQL", "the settings file " + dir.path() + "/short.ini has an empty LOGIN value (record 4, lines 7-8)"},
       {"no LOGIN record",
-       dir.Write("nologin.ini", SettingsFileText({{"NET8", ""}, {"DB_SYSTEM", "MYSQL"}})), "MYSQL"},
+       dir.Write("nologin.ini", SettingsFileText({{"NET8", ""}, {"DB_SYSTEM", "MYSQL"}})), "MYSQL",
+       "the settings file " + dir.path() + "/nologin.ini has no LOGIN record"},
   };
   if (geteuid() != 0) {
     // root reads a file whatever its mode bits.
     const std::string unreadable =
         dir.Write("unreadable.ini", SettingsFileText("", "veldrano", "x", "MYSQL"));
     chmod(unreadable.c_str(), 0);
-    cases.push_back({"unreadable settings file", unreadable, ""});
+    cases.push_back({"unreadable settings file", unreadable, "",
+                     "cannot read the settings file " + unreadable + ": Permission denied"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -359,6 +397,8 @@ TEST_F(IntegrationTest, EmptyLoginNeverConnects) {
     EXPECT_EQ(run.out, "\n DB-Informationen:\n  DbSys    = '" + c.dbSystem +
                            "'\n  DbName   = ''\n  Benutzer = ''\n  Passwort = ''\n"
                            "dbConnect_Status: 1045\n");
+    EXPECT_EQ(run.err,
+              "veldrano: " + c.why + "; LOGIN is empty: refused without connecting\n");
   }
   EXPECT_EQ(test_support::FindLoggedThread(&admin_, marker), 0u);
   EXPECT_EQ(Rows(), before);
