@@ -376,12 +376,15 @@ TEST_F(ConnectTest, ClearTextRequestGetsNoPassword) {
     EXPECT_EQ(run.exitCode, kConnectFailed);
     EXPECT_EQ(run.out, c.out);
     // The tool's refusal is the run's one reason line; otherwise the library's message is.
-    EXPECT_EQ(run.err, c.refusalLine ? "veldrano: the server asked for an authentication method "
-                                       "not allowed on this connection; the clear-text methods "
-                                       "(mysql_clear_password, dialog) need "
-                                       "ssl-verify-server-cert\n"
-                                     : "veldrano: cannot connect: TLS/SSL error: SSL is required, but the server does not "
-                                       "support it\n");
+    EXPECT_EQ(
+        run.err,
+        c.refusalLine
+            ? "veldrano: the server asked for an authentication method "
+              "not allowed on this connection; the clear-text methods "
+              "(mysql_clear_password, dialog) need "
+              "ssl-verify-server-cert\n"
+            : "veldrano: cannot connect: TLS/SSL error: SSL is required, but the server does not "
+              "support it\n");
     EXPECT_EQ(server.connections(), 1);
     EXPECT_EQ(server.Received().find(login) != std::string::npos, c.handshakeAnswered);
     EXPECT_EQ(server.Received().find(password), std::string::npos);

@@ -94,7 +94,8 @@ TEST_F(RunLogTest, MessagesWithoutValuesAndUnwritableLogs) {
   std::ifstream in(log);
   std::string line;
   ASSERT_TRUE(std::getline(in, line));
-  EXPECT_NE(line.find(" exit=4 error=1366 message=\"the statement failed: Incorrect integer value: '\xE2\x80\xA6' for "
+  EXPECT_NE(line.find(" exit=4 error=1366 message=\"the statement failed: Incorrect integer value: "
+                      "'\xE2\x80\xA6' for "
                       "column"),
             std::string::npos)
       << line;

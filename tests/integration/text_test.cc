@@ -360,7 +360,8 @@ void PlainServerTest::CheckStoredCharacters() {
     EXPECT_EQ(outcome.run.out, c.out);
     // A failed run says why in one line.
     EXPECT_EQ(outcome.run.err.empty(), c.exitCode == 58) << outcome.run.err;
-    EXPECT_EQ(std::count(outcome.run.err.begin(), outcome.run.err.end(), '\n'), c.exitCode == 58 ? 0 : 1);
+    EXPECT_EQ(std::count(outcome.run.err.begin(), outcome.run.err.end(), '\n'),
+              c.exitCode == 58 ? 0 : 1);
     EXPECT_EQ(Rows(), RowsWithRow2(0, c.noteHex, c.legacyHex));
     std::vector<std::string> expected;
     if (c.exitCode == 4) {
@@ -493,7 +494,8 @@ TEST_F(PlainServerTest, QuotedPlaceholdersUnderSqlModes) {
     EXPECT_EQ(outcome.run.out, c.out);
     // A failed run says why in one line.
     EXPECT_EQ(outcome.run.err.empty(), c.exitCode == 58) << outcome.run.err;
-    EXPECT_EQ(std::count(outcome.run.err.begin(), outcome.run.err.end(), '\n'), c.exitCode == 58 ? 0 : 1);
+    EXPECT_EQ(std::count(outcome.run.err.begin(), outcome.run.err.end(), '\n'),
+              c.exitCode == 58 ? 0 : 1);
     EXPECT_EQ(Rows(), RowsWithRow2(c.status, c.noteHex));
     const std::vector<std::string> expected =
         c.asksSqlMode ? std::vector<std::string>{kSetAutocommit, kAskSqlMode, kStatement, kCommit}

@@ -96,7 +96,7 @@ struct Scenario {
   const char* statementFile = kStatements;  // nullptr: none in the working directory
   const char* socket = nullptr;             // replaces MYSQL_UNIX_PORT
   int exitCode = 58;
-  std::string out = {};                   // "{golden}" is the wrong-count text
+  std::string out = {};  // "{golden}" is the wrong-count text
   std::string err = {};  // the reason line of a failed run; "{dir}" is the working directory
   std::vector<std::string> queries = {};  // as the server logged them
   std::vector<std::string> rows = {};  // rows "id|name|status|note" that differ from the template
@@ -136,7 +136,8 @@ const Scenario kScenarios[] = {
      .grant = Grant::kSelectOnly,
      .exitCode = 4,
      .out = "dbUpdate_Status: 1142\n",
-     .err = "veldrano: the statement failed: UPDATE command denied to user '\xE2\x80\xA6'@'\xE2\x80\xA6' "
+     .err = "veldrano: the statement failed: UPDATE command denied to user "
+            "'\xE2\x80\xA6'@'\xE2\x80\xA6' "
             "for table `DEVAZOVI`.`{t}`\n",
      .queries = {kSet, "UPDATE {t} SET status = 9, note = 'x' WHERE id = 1", kCommit}},
     {.name = "COMMIT fails inside an open XA transaction",
@@ -376,7 +377,9 @@ TEST_F(IntegrationTest, EmptyLoginNeverConnects) {
        dir.Write("short.ini",
                  SettingsFileText({{"NET8", ""}, {"PASS", ""}, {"DB_SYSTEM", "MYSQL"}}) +
                      "4;SETTINGS;\n4;LOGIN;ABC\n"),
-       "MYSQL", "the settings file " + dir.path() + "/short.ini has an empty LOGIN value (record 4, lines 7-8)"},
+       "MYSQL",
+       "the settings file " + dir.path() +
+           "/short.ini has an empty LOGIN value (record 4, lines 7-8)"},
       {"no LOGIN record",
        dir.Write("nologin.ini", SettingsFileText({{"NET8", ""}, {"DB_SYSTEM", "MYSQL"}})), "MYSQL",
        "the settings file " + dir.path() + "/nologin.ini has no LOGIN record"},
@@ -397,8 +400,7 @@ TEST_F(IntegrationTest, EmptyLoginNeverConnects) {
     EXPECT_EQ(run.out, "\n DB-Informationen:\n  DbSys    = '" + c.dbSystem +
                            "'\n  DbName   = ''\n  Benutzer = ''\n  Passwort = ''\n"
                            "dbConnect_Status: 1045\n");
-    EXPECT_EQ(run.err,
-              "veldrano: " + c.why + "; LOGIN is empty: refused without connecting\n");
+    EXPECT_EQ(run.err, "veldrano: " + c.why + "; LOGIN is empty: refused without connecting\n");
   }
   EXPECT_EQ(test_support::FindLoggedThread(&admin_, marker), 0u);
   EXPECT_EQ(Rows(), before);
