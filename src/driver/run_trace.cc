@@ -95,9 +95,11 @@ void RunTrace::Connecting(const RunPlan& plan) {
   if (!options.socket.empty()) {
     how += ", socket " + options.socket;
   }
-  how += options.sslVerifyServerCert ? ", server certificate verified"
-         : options.ssl == false      ? ", TLS off"
-                                     : ", server certificate not verified";
+  if (options.sslVerifyServerCert) {
+    how += ", ssl-verify-server-cert";
+  } else if (options.ssl.has_value()) {
+    how += *options.ssl ? ", ssl" : ", ssl off";
+  }
   Line("connecting to " +
        (plan.settings.host.empty() ? std::string("the local server") : plan.settings.host) +
        " as " + plan.settings.login + ", database " + kDatabaseName + how);

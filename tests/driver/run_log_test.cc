@@ -45,6 +45,12 @@ TEST(FormatRunRecord, OneLineWhateverTheTextsHold) {
   EXPECT_EQ(FormatRunRecord(record),
             "section=\"GET\\\"TERM\\x0A\" settings=\"C:\\\\kd.ini\" exit=4 error=1062 "
             "message=\"Duplicate entry '\xE2\x80\xA6'\" rows=0 attempts=2 duration_ms=17");
+
+  // Warnings come last, only when there are any.
+  record.warnings = {"placeholder $parm03 has no value", "two\nlines"};
+  EXPECT_TRUE(FormatRunRecord(record).ends_with(
+      " duration_ms=17 warnings=\"placeholder $parm03 has no value; two\\x0Alines\""))
+      << FormatRunRecord(record);
 }
 
 }  // namespace

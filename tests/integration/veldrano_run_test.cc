@@ -113,6 +113,12 @@ const Scenario kScenarios[] = {
             "\n SQL-Fehler : 0\n",
      .queries = {kSet, "UPDATE {t} SET status = 9, note = 'neu' WHERE id = 3", kCommit},
      .rows = {"3|Clara|9|neu"}},
+    {.name = "placeholder without a value goes as it stands, with a warning",
+     .args = {"GETTERM", "{settings}", "4"},
+     .err = "veldrano: warning: placeholder $parm02 has no value: it reaches the server as it "
+            "stands\n",
+     .queries = {kSet, "UPDATE {t} SET status = 9, note = '$parm02' WHERE id = 4", kCommit},
+     .rows = {"4|Dario|9|$parm02"}},
     {.name = "statement changes no row",
      .args = {"GETTERM", "{settings}", "/d", "999", "x"},
      .out = std::string(" Parm = '999'\n Parm = 'x'\n") + kDbBlock + kReadTrace + kFoundTrace +
@@ -404,6 +410,55 @@ TEST_F(IntegrationTest, EmptyLoginNeverConnects) {
   }
   EXPECT_EQ(test_support::FindLoggedThread(&admin_, marker), 0u);
   EXPECT_EQ(Rows(), before);
+}
+
+// VELDRANO_TRACE=1 writes the run's steps to standard error, never the password or a value, and
+// leaves standard output and the exit code as they are; a failed run still gives one reason line.
+TEST_F(IntegrationTest, TraceShowsTheStepsWithoutSecrets) {
+  const std::string user = test_support::UniqueName("vt");
+  const std::string password = "Trace-Pw-" + user;
+  ASSERT_EQ(accounts_.Create({.user = user, .password = password, .privileges = "ALL"}), 0u);
+  ScratchDir dir;
+  const std::map<std::string, std::string> names = {{"t", table_}};
+  const std::string settings =
+      test_support::WriteRunFiles(dir, {.host = "localhost",
+                                        .login = user,
+                                        .password = password,
+                                        .statementFile = Expand(kStatements, names)});
+  const std::string value = "Geheim-Notiz-4711";
+  const EnvironmentChanges trace = {{"VELDRANO_TRACE", "1"}};
+
+  ToolRun run = RunTool(VELDRANO_EXECUTABLE, {"GETTERM", settings, "2", value},
+                        {.workingDir = dir.path(), .environment = trace});
+  EXPECT_EQ(run.exitCode, 58);
+  EXPECT_EQ(run.out, "");
+  for (const std::string& step :
+       {"veldrano trace: setting LOGIN '" + user + "' from record ",
+        std::string("veldrano trace: setting PASS (masked) from record "),
+        std::string("veldrano trace: option files read: "),
+        "veldrano trace: statement file ./VELDRANO.MYSQL.INI (working directory " + dir.path() +
+            "), section 'GETTERM': 2 line(s), 2 value(s)",
+        "veldrano trace: connecting to localhost as " + user,
+        std::string("veldrano trace: connected: server "),
+        std::string("veldrano trace: sent: SET AUTOCOMMIT = 0\nveldrano trace: answer: ok"),
+        std::string("veldrano trace: sent:  UPDATE " + table_ + " SET status = 9, note = "),
+        std::string("veldrano trace: answer: ok, 1 row(s) affected\n"),
+        std::string("veldrano trace: sent: COMMIT\n")}) {
+    EXPECT_NE(run.err.find(step), std::string::npos) << step << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find(password), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(value), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("\nveldrano: "), std::string::npos) << run.err;
+
+  run = RunTool(VELDRANO_EXECUTABLE, {"SYNTAX", settings, "1"},
+                {.workingDir = dir.path(), .environment = trace});
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_EQ(run.out, "dbUpdate_Status: 1064\n");
+  EXPECT_NE(run.err.find("veldrano trace: answer: error 1064: You have an error"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(run.err.ends_with("\nveldrano: the statement failed: " + kSyntaxError)) << run.err;
+  EXPECT_EQ(run.err.find("\nveldrano: "), run.err.rfind("\nveldrano: ")) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, VeldranoRunTest, ::testing::ValuesIn(kScenarios),
