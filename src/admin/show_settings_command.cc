@@ -1,7 +1,6 @@
 #include "admin/show_settings_command.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 
 #include "admin/settings_report.h"
@@ -23,7 +22,7 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
     std::fprintf(streams.err,
                  "veldrano-admin: show-settings: cannot read %s: %s; veldrano would find four "
                  "empty values and refuse to connect (dbConnect_Status: 1045)\n",
-                 path.c_str(), std::strerror(problem.code));
+                 path.c_str(), problem.message.c_str());
     return kAdminExitFailure;
   }
   const std::string* const values[] = {&settings.host, &settings.login, &settings.password,

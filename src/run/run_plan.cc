@@ -13,7 +13,11 @@ void BuildRunPlan(const PlanRequest& request, const RunEnvironment& environment,
     plan->emptyLogin = {kAccessDeniedError, "LOGIN is empty: refused without connecting"};
     if (plan->settingsProblem.failed()) {
       // The real reason comes first: the login is empty because the file could not be read.
-      plan->emptyLogin.message = plan->settingsProblem.message + "; " + plan->emptyLogin.message;
+      plan->emptyLogin.message = plan->settingsProblem
+                                     .Within("cannot read the settings file " +
+                                             PathWhereTaken(plan->commandLine.settingsPath))
+                                     .message +
+                                 "; " + plan->emptyLogin.message;
     }
   }
 

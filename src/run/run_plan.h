@@ -49,7 +49,8 @@ struct RunPlan {
   // with it wipes it (WipePassword).
   ConnectionSettings settings;
   std::array<SettingLookup, 4> lookups;  // where each value came from (kConnectionSettingKeys)
-  Problem settingsProblem;               // the file could not be read: the four values are empty
+  // The file could not be read (the system's reason; the four values are then empty).
+  Problem settingsProblem;
 
   // The option files.
   ClientConfiguration configuration;
