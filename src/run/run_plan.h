@@ -57,7 +57,8 @@ struct RunPlan {
   std::vector<std::string> optionFilesRead;
 
   // Without a login the client library would log in as the operating-system user, which may be
-  // the database's administrator: the run refuses as the server refuses an unknown account.
+  // the database's administrator: the run refuses as the server refuses an unknown account
+  // (LoginProblem).
   Problem emptyLogin;
 
   // The statement and where it came from. `statement` is null only before BuildRunPlan.
@@ -75,6 +76,10 @@ struct PlanRequest {
   CommandLine commandLine;
   bool withWarnings = false;  // operators want them; a run does not spend the time
 };
+
+// The settings step of BuildRunPlan alone, for commands that look only at the settings file: fills
+// settings, lookups, settingsProblem and emptyLogin from the file at `settingsPath`.
+void ReadPlanSettings(const std::string& settingsPath, RunPlan* plan);
 
 // REQUIRES: plan != nullptr.
 void BuildRunPlan(const PlanRequest& request, const RunEnvironment& environment, RunPlan* plan);
