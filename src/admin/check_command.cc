@@ -1,6 +1,5 @@
 #include "admin/check_command.h"
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,8 +53,7 @@ void ReportSettings(const RunPlan& plan, Findings* findings) {
   findings->Say("settings file", plan.commandLine.settingsPath);
   if (plan.settingsProblem.failed()) {
     // An unreadable file gives empty values, so the run ends as for an empty LOGIN.
-    findings->Fail("settings file",
-                   "cannot read it: " + std::string(std::strerror(plan.settingsProblem.code)),
+    findings->Fail("settings file", "cannot read it: " + plan.settingsProblem.message,
                    kExitConnectFailed);
   }
   const ConnectionSettings& settings = plan.settings;

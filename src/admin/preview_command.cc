@@ -1,6 +1,5 @@
 #include "admin/preview_command.h"
 
-#include <cstring>
 #include <string>
 
 #include "admin/run_arguments.h"
@@ -37,7 +36,7 @@ int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
   if (plan.settingsProblem.failed()) {
     std::fprintf(streams.err,
                  "veldrano-admin: preview: warning: cannot read %s: %s; DB_SYSTEM is empty\n",
-                 plan.commandLine.settingsPath.c_str(), std::strerror(plan.settingsProblem.code));
+                 plan.commandLine.settingsPath.c_str(), plan.settingsProblem.message.c_str());
   }
   for (const std::string& warning : plan.configuration.warnings) {
     std::fprintf(streams.err, "%s\n", warning.c_str());

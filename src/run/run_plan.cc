@@ -5,17 +5,26 @@
 
 namespace veldrano {
 
+void ReadPlanSettings(const std::string& settingsPath, RunPlan* plan) {
+  plan->settingsProblem = FillConnectionSettings(settingsPath, &plan->settings, &plan->lookups);
+  plan->emptyLogin = {};
+  if (!plan->settings.login.empty()) {
+    return;
+  }
+  plan->emptyLogin = {kAccessDeniedError, "LOGIN is empty: refused without connecting"};
+  if (plan->settingsProblem.failed()) {
+    // The real reason comes first: the login is empty because the file could not be read.
+    plan->emptyLogin.message =
+        plan->settingsProblem
+            .Within("cannot read the settings file " + PathWhereTaken(settingsPath))
+            .message +
+        "; " + plan->emptyLogin.message;
+  }
+}
+
 void BuildRunPlan(const PlanRequest& request, const RunEnvironment& environment, RunPlan* plan) {
   plan->commandLine = request.commandLine;
-  plan->settingsProblem =
-      FillConnectionSettings(plan->commandLine.settingsPath, &plan->settings, &plan->lookups);
-  if (plan->settings.login.empty()) {
-    plan->emptyLogin = {kAccessDeniedError, "LOGIN is empty: refused without connecting"};
-    if (plan->settingsProblem.failed()) {
-      // The real reason comes first: the login is empty because the file could not be read.
-      plan->emptyLogin.message = plan->settingsProblem.message + "; " + plan->emptyLogin.message;
-    }
-  }
+  ReadPlanSettings(plan->commandLine.settingsPath, plan);
 
   LoadRunConfiguration(environment, &plan->configuration, &plan->optionFilesRead);
 

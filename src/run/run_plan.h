@@ -49,14 +49,16 @@ struct RunPlan {
   // with it wipes it (WipePassword).
   ConnectionSettings settings;
   std::array<SettingLookup, 4> lookups;  // where each value came from (kConnectionSettingKeys)
-  Problem settingsProblem;               // the file could not be read: the four values are empty
+  // The file could not be read (the system's reason; the four values are then empty).
+  Problem settingsProblem;
 
   // The option files.
   ClientConfiguration configuration;
   std::vector<std::string> optionFilesRead;
 
   // Without a login the client library would log in as the operating-system user, which may be
-  // the database's administrator: the run refuses as the server refuses an unknown account.
+  // the database's administrator: the run refuses as the server refuses an unknown account
+  // (LoginProblem).
   Problem emptyLogin;
 
   // The statement and where it came from. `statement` is null only before BuildRunPlan.
@@ -74,6 +76,10 @@ struct PlanRequest {
   CommandLine commandLine;
   bool withWarnings = false;  // operators want them; a run does not spend the time
 };
+
+// The settings step of BuildRunPlan alone, for commands that look only at the settings file: fills
+// settings, lookups, settingsProblem and emptyLogin from the file at `settingsPath`.
+void ReadPlanSettings(const std::string& settingsPath, RunPlan* plan);
 
 // REQUIRES: plan != nullptr.
 void BuildRunPlan(const PlanRequest& request, const RunEnvironment& environment, RunPlan* plan);

@@ -1,6 +1,5 @@
 #include "settings/problem.h"
 
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -13,12 +12,6 @@ std::string PathWhereTaken(const std::string& path) {
   std::error_code ignored;
   const std::filesystem::path directory = std::filesystem::current_path(ignored);
   return directory.empty() ? path : path + " (working directory " + directory.string() + ")";
-}
-
-Problem FileProblem(std::string_view what, const std::string& path, int error) {
-  std::string message(what);
-  message += " " + PathWhereTaken(path) + ": " + std::strerror(error);
-  return {error, std::move(message)};
 }
 
 }  // namespace veldrano

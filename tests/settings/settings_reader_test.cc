@@ -345,16 +345,18 @@ TEST(LookupSetting, TakenRecordSaysWhereAndWhy) {
 
 TEST(LookupSetting, UnreadablePathsGiveClearedRecordAndTheReason) {
   ScratchDir dir;
-  const std::pair<std::string, int> cases[] = {{dir.path() + "/missing.ini", ENOENT},
-                                               {dir.path(), EISDIR}};
-  for (const auto& [path, error] : cases) {
+  const struct {
+    std::string path;
+    int code;
+    std::string reason;
+  } cases[] = {{dir.path() + "/missing.ini", ENOENT, std::strerror(ENOENT)},
+               {dir.path(), EISDIR, std::strerror(EISDIR)}};
+  for (const auto& [path, code, reason] : cases) {
     SettingLookup lookup("", "NET8", 0);
     lookup.record = {99, "dirty", "dirty", "dirty"};
     const Problem problem = LookupSetting(path, std::span(&lookup, 1));
-    EXPECT_EQ(problem.code, error) << path;
-    // The message names the file and the system's reason, ready for one line of its own.
-    EXPECT_EQ(problem.message,
-              "cannot read the settings file " + path + ": " + std::strerror(error));
+    EXPECT_EQ(problem.code, code) << path;
+    EXPECT_EQ(problem.message, reason) << path;
     EXPECT_EQ(lookup.record, SettingsRecord{}) << path;
     EXPECT_EQ(lookup.taken, TakenRecord{}) << path;
   }
