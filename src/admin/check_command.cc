@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "admin/check_findings.h"
+#include "admin/check_hazards.h"
 #include "admin/run_arguments.h"
 #include "admin/settings_report.h"
 #include "db/client_handles.h"
@@ -16,38 +18,7 @@
 namespace veldrano {
 namespace {
 
-// Prints one finding a line, and keeps the exit code a run would end with and why: the first
-// problem that ends the run, in the run's own order, wins.
-class Findings {
- public:
-  explicit Findings(std::FILE* out) : out_(out) {}
-
-  void Say(const std::string& subject, const std::string& text) {
-    std::fprintf(out_, "%s: %s\n", subject.c_str(), text.c_str());
-  }
-  // A finding that ends a run with `exitCode`.
-  void Fail(const std::string& subject, const std::string& text, int exitCode) {
-    Say(subject, text);
-    if (reason_.empty()) {
-      reason_ = subject + ": " + text;
-      exitCode_ = exitCode;
-    }
-  }
-  bool failed() const { return !reason_.empty(); }
-
-  // "result: a run would end with exit code N (REASON)".
-  void SayResult() {
-    const std::string reason =
-        failed() ? reason_ : "the statement is committed, unless it fails when it runs";
-    Say("result",
-        "a run would end with exit code " + std::to_string(exitCode_) + " (" + reason + ")");
-  }
-
- private:
-  std::FILE* out_;
-  std::string reason_;
-  int exitCode_ = kExitCommitted;
-};
+using Findings = CheckFindings;
 
 void ReportSettings(const RunPlan& plan, Findings* findings) {
   findings->Say("settings file", plan.commandLine.settingsPath);
@@ -90,11 +61,11 @@ void ReportConfiguration(const RunPlan& plan, Findings* findings) {
     findings->Say("option", line);
   }
   for (const std::string& warning : plan.configuration.warnings) {
-    findings->Say("warning", warning);
+    findings->Warn(warning);
   }
 }
 
-void ReportSession(DatabaseSession* session, Findings* findings) {
+void ReportSession(DatabaseSession* session, const ConnectionOptions& options, Findings* findings) {
   SessionReport report;
   if (dbDescribeSession(session, &report) != DbResult::kOk) {
     findings->Say("connection", "connected, but the server did not describe the session: " +
@@ -107,21 +78,24 @@ void ReportSession(DatabaseSession* session, Findings* findings) {
                               : "TLS " + report.tlsVersion + " " + report.tlsCipher;
   findings->Say("connection", "server " + report.serverVersion + ", account " + report.account +
                                   ", " + tls + ", character set " + report.characterSet);
+  CheckTransport(dbConnectionFacts(session), options, findings);
 }
 
 void ReportPlan(DatabaseSession* session, const std::string& statement, Findings* findings) {
+  // The server explains no CALL: what it names and may do is checked instead.
+  if (StartsWithKeyword(statement, "CALL")) {
+    CheckCall(session, statement, findings);
+    return;
+  }
   std::vector<PlanRow> rows;
   if (dbExplain(session, statement, &rows) != DbResult::kOk) {
-    const std::string reason =
-        std::to_string(session->problem.code) + " " + session->problem.message;
-    // The server explains no CALL; any other statement it cannot explain, it would not run
-    // either (a missing table, a missing privilege, a syntax error).
-    if (StartsWithKeyword(statement, "CALL")) {
-      findings->Say("explain", "not explained: " + reason);
-    } else {
-      findings->Fail("explain", "the server refuses the statement: " + reason,
-                     kExitStatementFailed);
-    }
+    // A statement the server cannot explain, it would not run either (a missing table, a missing
+    // privilege, a syntax error).
+    findings->Fail("explain",
+                   "the server refuses the statement: " + std::to_string(session->problem.code) +
+                       " " + session->problem.message,
+                   kExitStatementFailed);
+    CheckReach(session, statement, {}, findings);
     return;
   }
   for (const PlanRow& row : rows) {
@@ -129,6 +103,7 @@ void ReportPlan(DatabaseSession* session, const std::string& statement, Findings
                                  (row.accessType.empty() ? "-" : row.accessType) +
                                  ", estimated rows " + (row.rows.empty() ? "-" : row.rows));
   }
+  CheckReach(session, statement, rows, findings);
 }
 
 void ReportRefusal(const Problem& refusal, Findings* findings) {
@@ -140,7 +115,10 @@ void ReportRefusal(const Problem& refusal, Findings* findings) {
 
 }  // namespace
 
-int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
+int RunCheckCommand(const AdminArgs& givenArgs, const AdminStreams& streams) {
+  AdminArgs args = givenArgs;
+  CheckOptions options;
+  TakeCheckOptions(&args, &options);
   RunPlan plan;
   if (const int status = PlanFromArguments(
           args, streams, "check", "check takes SECTION SETTINGS-FILE [PARAMETER...]", &plan);
@@ -148,7 +126,7 @@ int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
     return status;
   }
 
-  Findings findings(streams.out);
+  Findings findings(streams.out, options);
   ReportSettings(plan, &findings);
   ReportConfiguration(plan, &findings);
 
@@ -160,7 +138,7 @@ int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
     connected = dbConnect(&session, plan.settings.login, plan.settings.password, plan.settings.host,
                           kDatabaseName, plan.configuration.connection) == DbResult::kOk;
     if (connected) {
-      ReportSession(&session, &findings);
+      ReportSession(&session, plan.configuration.connection, &findings);
     } else {
       findings.Fail("connection",
                     "failed: dbConnect_Status: " + std::to_string(session.problem.code) + " (" +
@@ -177,7 +155,7 @@ int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
     findings.Say("statement file", read.fileName + ", section '" + plan.commandLine.sectionName +
                                        "': " + std::to_string(read.report.lines) + " line(s)");
     for (const std::string& warning : plan.statementWarnings) {
-      findings.Say("warning", warning);
+      findings.Warn(warning);
     }
     if (connected) {
       std::string statement;
@@ -188,15 +166,14 @@ int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
       if (refusal.failed()) {
         ReportRefusal(refusal, &findings);
       } else {
-        findings.Say("statement", statement);
+        findings.Statement(statement);
         ReportPlan(&session, statement, &findings);
       }
     }
   }
   // No COMMIT: closing the connection ends its transaction, in which nothing was changed.
   dbClose(&session);
-  findings.SayResult();
-  return findings.failed() ? kAdminExitFailure : kAdminExitOk;
+  return findings.Finish();
 }
 
 }  // namespace veldrano

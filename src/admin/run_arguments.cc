@@ -31,6 +31,17 @@ std::string TakeOptionFileOptions(AdminArgs* args, RunEnvironment* environment) 
   return "";
 }
 
+void TakeCheckOptions(AdminArgs* args, CheckOptions* options) {
+  for (auto arg = args->begin(); arg != args->end() && *arg != "--" && arg->starts_with("--");) {
+    if (*arg == "--strict" || *arg == "--json") {
+      (*arg == "--strict" ? options->strict : options->json) = true;
+      arg = args->erase(arg);
+    } else {
+      ++arg;
+    }
+  }
+}
+
 int PlanFromArguments(AdminArgs args, const AdminStreams& streams, std::string_view command,
                       std::string_view usage, RunPlan* plan) {
   RunEnvironment environment = ReadRunEnvironment();

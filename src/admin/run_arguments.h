@@ -18,6 +18,18 @@
 
 namespace veldrano {
 
+// The options of check alone, before the option-file options or among them:
+//   --strict   any warning makes the check fail (exit 1)
+//   --json     one JSON object on standard output instead of the finding lines
+struct CheckOptions {
+  bool strict = false;
+  bool json = false;
+};
+
+// Takes the check options from the leading options of *args (up to "--" or the first argument
+// that does not start with "--"), leaving the others in place.
+void TakeCheckOptions(AdminArgs* args, CheckOptions* options);
+
 // Takes the leading option-file options off *args and applies them to *environment. Returns ""
 // or, for wrong usage, what is wrong ("unknown option --x").
 std::string TakeOptionFileOptions(AdminArgs* args, RunEnvironment* environment);

@@ -89,4 +89,26 @@ DbResult dbExplain(DatabaseSession* session, std::string_view statement,
   return DbResult::kOk;
 }
 
+DbResult dbQueryColumn(DatabaseSession* session, std::string_view text,
+                       std::vector<std::string>* values) {
+  values->clear();
+  MYSQL* connection = session->connection.get();
+  if (mysql_real_query(connection, text.data(), text.size()) != 0) {
+    return dbCaptureError(session);
+  }
+  const ResultHandle result(mysql_store_result(connection));
+  if (result == nullptr) {
+    return mysql_errno(connection) != 0 ? dbCaptureError(session) : DbResult::kOk;
+  }
+  while (const MYSQL_ROW row = mysql_fetch_row(result.get())) {
+    values->push_back(row[0] != nullptr ? std::string(row[0], mysql_fetch_lengths(result.get())[0])
+                                        : "");
+  }
+  while (mysql_next_result(connection) == 0) {
+    const ResultHandle further(mysql_store_result(connection));
+  }
+  session->problem = {};
+  return DbResult::kOk;
+}
+
 }  // namespace veldrano

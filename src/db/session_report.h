@@ -48,6 +48,11 @@ struct PlanRow {
 DbResult dbExplain(DatabaseSession* session, std::string_view statement,
                    std::vector<PlanRow>* plan);
 
+// Runs `text` and sets *values to the first column of every row of its first result (NULL as "").
+// REQUIRES: dbConnect on `session` succeeded.
+DbResult dbQueryColumn(DatabaseSession* session, std::string_view text,
+                       std::vector<std::string>* values);
+
 }  // namespace veldrano
 
 #endif  // VELDRANO_DB_SESSION_REPORT_H_

@@ -51,6 +51,12 @@ constexpr char kGoodResult[] =
     "result: a run would end with exit code 58 (the statement is committed, unless it fails when "
     "it runs)";
 
+// TLS that the server's certificate does not back.
+constexpr char kUnverifiedWarning[] =
+    "warning: TLS without a verified server certificate: any server on the way can pose as this "
+    "one; set ssl-verify-server-cert (with ssl-ca naming the CA that signed the server's "
+    "certificate) to verify it";
+
 // The lines a good set-up shows for its settings file (login {user}, DB_SYSTEM MYSQL).
 constexpr char kSettingsLogin[] =
     "settings: LOGIN '{user}' from record 2 (lines 3-4; found by its key)";
@@ -104,8 +110,9 @@ struct CheckCase {
   std::vector<std::string> lines = {};
   // Subjects no line may start with, e.g. "explain:".
   std::vector<std::string> absent = {};
-  std::string login = "{user}";  // LOGIN
-  std::string grant = "ALL";     // the account's privileges on DEVAZOVI.*
+  std::string login = "{user}";                // LOGIN
+  std::string grant = "ALL";                   // the account's privileges on DEVAZOVI.*
+  std::vector<std::string> checkOptions = {};  // after "check": --strict
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) {
@@ -124,31 +131,86 @@ const CheckCase kCases[] = {
                "option files: {dir}/my.cnf", "option: socket={socket} ({dir}/my.cnf:2)",
                kSocketConnection, "statement file: ./VELDRANO.MYSQL.INI, section 'S': 2 line(s)",
                "statement:  UPDATE DEVAZOVI.{t} SET note = 'O\\'Brien' WHERE id = 3 ",
-               "~explain: table {t}, access (const|range), estimated rows 1", kGoodResult}},
+               "~explain: table {t}, access (const|range), estimated rows 1", kGoodResult},
+     .absent = {"warning:"}},
     // Without WHERE every row is read: straight through the table or along its primary key.
     {.name = "TCP with TLS, an UPDATE of every row",
      .host = "127.0.0.1",
      .optionFile = kTcpOptions,
      .statementFile = "[S]\nSQL001=UPDATE DEVAZOVI.{t} SET status = $parm01\n",
      .args = {"S", "7"},
-     .lines = {"option: port={port} ({dir}/my.cnf:2)", kTlsConnection,
+     .lines = {"option: port={port} ({dir}/my.cnf:2)", kTlsConnection, kUnverifiedWarning,
                "statement file: ./VELDRANO.MYSQL.INI, section 'S': 1 line(s)",
                "statement:  UPDATE DEVAZOVI.{t} SET status = 7 ",
-               "~explain: table {t}, access (ALL|index), estimated rows 5", kGoodResult}},
+               "~explain: table {t}, access (ALL|index), estimated rows 5",
+               "warning: changes every row of DEVAZOVI.{t}: the UPDATE has no WHERE", kGoodResult}},
+    // A condition that reaches every row is as bad as none.
+    {.name = "an UPDATE whose condition reaches every row",
+     .statementFile = "[S]\nSQL001=UPDATE DEVAZOVI.{t} SET note = '$parm01' WHERE status >= 0\n",
+     .args = {"S", "x"},
+     .lines = {"~explain: table {t}, access (ALL|index), estimated rows 5",
+               "warning: changes every row of DEVAZOVI.{t}: the server estimates 5 row(s) for its "
+               "condition, and the table has 5",
+               kGoodResult}},
+    {.name = "strict: a warning fails the check",
+     .statementFile = "[S]\nSQL001=DELETE FROM DEVAZOVI.{t}\n",
+     .exitCode = kWouldFail,
+     .lines = {"warning: changes every row of DEVAZOVI.{t}: the DELETE has no WHERE",
+               "strict: 1 warning(s): the check fails", kGoodResult},
+     .checkOptions = {"--strict"}},
+    {.name = "strict: no warning, no failure",
+     .args = {"S", "x", "2"},
+     .lines = {kGoodResult},
+     .absent = {"warning:", "strict:"},
+     .checkOptions = {"--strict"}},
     {.name = "TCP with the server certificate verified",
      .host = "127.0.0.1",
      .optionFile = "[client]\nport={port}\nssl-ca={ca}\nssl-verify-server-cert\n",
      .args = {"S", "x", "1"},
      .lines = {"option: ssl-ca={ca} ({dir}/my.cnf:3)",
                "option: ssl-verify-server-cert ({dir}/my.cnf:4)", kTlsConnection,
-               "statement:  UPDATE DEVAZOVI.{t} SET note = 'x' WHERE id = 1 ", kGoodResult}},
+               "statement:  UPDATE DEVAZOVI.{t} SET note = 'x' WHERE id = 1 ", kGoodResult},
+     .absent = {"warning:"},
+     .checkOptions = {"--strict"}},
+    {.name = "TCP without TLS",
+     .host = "127.0.0.1",
+     .optionFile = "[client]\nport={port}\nssl=0\n",
+     .args = {"S", "x", "1"},
+     .lines = {"~connection: server [^,]+, account {user}@127\\.0\\.0\\.1, not encrypted, "
+               "character set utf8mb4",
+               "warning: the connection over TCP is not encrypted: the password and the data "
+               "travel in clear; set ssl-verify-server-cert (with ssl-ca naming the CA that "
+               "signed the server's certificate) to encrypt it and verify the server",
+               kGoodResult}},
     // The server cannot explain a CALL; that is said, and it is no reason to fail. The
     // procedure would change every row: the table stays as it was.
     {.name = "a CALL is not explained",
      .statementFile = "[S]\nSQL001=CALL DEVAZOVI.{t}_p('$parm01')\n",
      .args = {"S", "changed"},
-     .lines = {"statement:  CALL DEVAZOVI.{t}_p('changed') ", "~explain: not explained\\b.*",
+     .lines = {"statement:  CALL DEVAZOVI.{t}_p('changed') ",
+               "explain: not explained: the server explains no CALL",
+               "call: procedure DEVAZOVI.{t}_p exists, and the account may execute it",
                kGoodResult}},
+    // The run would fail with 1305: the check says so.
+    {.name = "a CALL of a misspelt procedure",
+     .statementFile = "[S]\nSQL001=CALL DEVAZOVI.{t}_px('$parm01')\n",
+     .args = {"S", "changed"},
+     .exitCode = kWouldFail,
+     .runExitCode = 4,
+     .lines = {"explain: not explained: the server explains no CALL",
+               "call: procedure DEVAZOVI.{t}_px does not exist: a run would fail (1305)",
+               "result: a run would end with exit code 4 (call: procedure DEVAZOVI.{t}_px does not "
+               "exist: a run would fail (1305))"}},
+    {.name = "a CALL by an account without EXECUTE",
+     .statementFile = "[S]\nSQL001=CALL DEVAZOVI.{t}_p('$parm01')\n",
+     .args = {"S", "changed"},
+     .exitCode = kWouldFail,
+     .runExitCode = 4,
+     .lines = {"call: procedure DEVAZOVI.{t}_p is not listed in information_schema.ROUTINES and "
+               "the account has no EXECUTE right on it: a run would fail (1305 when it does not "
+               "exist, 1370 when it does)",
+               "~result: a run would end with exit code 4 \\(call: .*1370 when it does\\)\\)"},
+     .grant = "SELECT, UPDATE"},
 
     // The settings file.
     {.name = "missing settings file",
@@ -401,6 +463,37 @@ class CheckTest : public ::testing::TestWithParam<CheckCase> {
   std::map<std::string, std::string> values_;
 };
 
+// Parses check's JSON object (standard input) and compares it with the text form of the same
+// check (the file named by the first argument, read as UTF-8 with each invalid byte replaced, as
+// the JSON form replaces it): the findings in order, the result line, the warnings, the statement
+// and the exit code. Prints what differs and ends 1; ends 0 when all agree.
+constexpr char kCompareJsonWithText[] = R"(
+import json, sys
+d = json.load(sys.stdin)
+text = open(sys.argv[1], 'rb').read().decode('utf-8', 'replace').split('\n')[:-1]
+problems = []
+if sorted(d) != sorted(['findings', 'warnings', 'statement', 'predictedExitCode', 'reason',
+                        'strict', 'exitCode']):
+    problems.append('keys %r' % sorted(d))
+lines = [f['subject'] + ': ' + f['text'] for f in d['findings']]
+lines.append('result: a run would end with exit code %d (%s)' % (d['predictedExitCode'],
+                                                                 d['reason']))
+expected = [l for l in text if not l.startswith('strict: ')]
+if lines != expected:
+    problems.append('findings %r != %r' % (lines, expected))
+warnings = [l[len('warning: '):] for l in text if l.startswith('warning: ')]
+if d['warnings'] != warnings:
+    problems.append('warnings %r != %r' % (d['warnings'], warnings))
+statements = [l[len('statement: '):] for l in text
+              if l.startswith('statement: ') and not l.startswith('statement: refused:')]
+if d['statement'] != (statements[0] if statements else None):
+    problems.append('statement %r != %r' % (d['statement'], statements))
+if d['exitCode'] != (1 if d['predictedExitCode'] != 58 or (d['strict'] and warnings) else 0):
+    problems.append('exitCode %r' % d['exitCode'])
+print('\n'.join(problems))
+sys.exit(1 if problems else 0)
+)";
+
 // True when `line` is `expected`, or matches it whole when it starts with '~'.
 bool LineMatches(const std::string& line, const std::string& expected) {
   if (expected.starts_with("~")) {
@@ -490,6 +583,7 @@ TEST_P(CheckTest, Reports) {
   std::vector<std::string> runArgs = {c.args.front(), settings};
   runArgs.insert(runArgs.end(), c.args.begin() + 1, c.args.end());
   std::vector<std::string> args = {"check"};
+  args.insert(args.end(), c.checkOptions.begin(), c.checkOptions.end());
   args.insert(args.end(), runArgs.begin(), runArgs.end());
   const std::string before = TableContent();
 
@@ -525,11 +619,26 @@ TEST_P(CheckTest, Reports) {
   const std::vector<LogEntry> log = test_support::LoggedCommandsOfUser(&admin_, name_);
   EXPECT_EQ(ChangingCommands(log), std::vector<std::string>{});
   if (c.exitCode == kGoesThrough) {
-    // The check did reach the server with its statement, as an EXPLAIN.
+    // The check did reach the server with its statement, as an EXPLAIN, or looked a CALL's
+    // procedure up.
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const LogEntry& entry) {
-      return FirstWord(entry.argument) == "EXPLAIN";
+      return FirstWord(entry.argument) == "EXPLAIN" ||
+             entry.argument.find("information_schema.ROUTINES") != std::string::npos;
     }));
   }
+
+  // --json says the same, parsed as JSON: every finding, the result, the warnings, the statement
+  // and check's exit code.
+  std::vector<std::string> jsonArgs = {"check", "--json"};
+  jsonArgs.insert(jsonArgs.end(), args.begin() + 1, args.end());
+  const ToolRun json = RunTool(VELDRANO_ADMIN_EXECUTABLE, jsonArgs, options);
+  EXPECT_EQ(json.exitCode, run.exitCode) << json.out;
+  EXPECT_EQ(json.err, "");
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << json.out;
+  dir_.Write("text-form.txt", run.out);
+  const ToolRun compared = RunTool(
+      "python3", {"-c", kCompareJsonWithText, dir_.path() + "/text-form.txt"}, {.input = json.out});
+  EXPECT_EQ(compared.exitCode, 0) << compared.out << compared.err << json.out;
 
   // The run itself, in the same place with the same files and arguments, ends with the exit code
   // the check named, and sends the statement the check showed, byte for byte.
