@@ -40,6 +40,7 @@ using test_support::ToolRun;
 
 constexpr char kSet[] = "SET AUTOCOMMIT = 0";
 constexpr char kCommit[] = "COMMIT";
+constexpr char kRollback[] = "ROLLBACK";
 
 // The debug trace's pieces, in the order a run prints them.
 constexpr char kDbBlock[] =
@@ -113,19 +114,19 @@ const Scenario kScenarios[] = {
      .args = {"SYNTAX", "{settings}", "1"},
      .exitCode = 4,
      .out = "dbUpdate_Status: 1064\n",
-     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kCommit}},
+     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kRollback}},
     {.name = "syntax error in debug mode",
      .args = {"SYNTAX", "{settings}", "1", "/D"},
      .exitCode = 4,
      .out = std::string(" Parm = '1'\n") + kDbBlock + kReadTrace + kFoundTrace +
             "\n SQL-Fehler : -1\ndbUpdate_Status: 1064\n",
-     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kCommit}},
+     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kRollback}},
     {.name = "statement refused to a user who may only read",
      .args = {"GETTERM", "{settings}", "1", "x"},
      .grant = Grant::kSelectOnly,
      .exitCode = 4,
      .out = "dbUpdate_Status: 1142\n",
-     .queries = {kSet, "UPDATE {t} SET status = 9, note = 'x' WHERE id = 1", kCommit}},
+     .queries = {kSet, "UPDATE {t} SET status = 9, note = 'x' WHERE id = 1", kRollback}},
     {.name = "COMMIT fails inside an open XA transaction",
      .args = {"XA", "{settings}", "/D"},
      .exitCode = 4,
