@@ -1,8 +1,18 @@
 #include "driver/run_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <regex>
 #include <string>
+
+#include "driver/run_log_sink.h"
 
 namespace veldrano {
 namespace {
@@ -45,6 +55,42 @@ TEST(FormatRunRecord, OneLineWhateverTheTextsHold) {
   EXPECT_EQ(FormatRunRecord(record),
             "section=\"GET\\\"TERM\\x0A\" settings=\"C:\\\\kd.ini\" exit=4 error=1062 "
             "message=\"Duplicate entry '\xE2\x80\xA6'\" rows=0 attempts=2 duration_ms=17");
+}
+
+// The system log gets one datagram in its traditional form; a log that takes no more messages
+// (its queue full, nobody reading) costs the line at once, never a wait.
+TEST(SendToSystemLogAt, OneDatagramAndNoWait) {
+  std::string directory = (std::filesystem::temp_directory_path() / "veldrano-syslog-XXXXXX");
+  ASSERT_NE(mkdtemp(directory.data()), nullptr);
+  const std::string path = directory + "/log";
+  const int receiver = socket(AF_UNIX, SOCK_DGRAM, 0);
+  ASSERT_GE(receiver, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(bind(receiver, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  EXPECT_EQ(SendToSystemLogAt(path, "section=\"S\" exit=58"), "");
+  char buffer[512];
+  const ssize_t received = recv(receiver, buffer, sizeof buffer, 0);
+  ASSERT_GT(received, 0);
+  EXPECT_TRUE(std::regex_match(std::string(buffer, static_cast<size_t>(received)),
+                               std::regex("<14>[A-Z][a-z]{2} [ 0-9][0-9] \\d\\d:\\d\\d:\\d\\d "
+                                          "veldrano\\[\\d+\\]: section=\"S\" exit=58")))
+      << std::string(buffer, static_cast<size_t>(received));
+
+  const auto started = std::chrono::steady_clock::now();
+  std::string problem;
+  for (int i = 0; i < 100000 && problem.empty(); ++i) {
+    problem = SendToSystemLogAt(path, std::string(400, 'x'));
+  }
+  EXPECT_EQ(problem, "the system log is not taking messages");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+  close(receiver);
+  EXPECT_EQ(SendToSystemLogAt(path, "x"), path + ": Connection refused");
+  std::filesystem::remove_all(directory);
+  EXPECT_EQ(SendToSystemLogAt(path, "x"), path + ": No such file or directory");
 }
 
 }  // namespace
