@@ -17,28 +17,82 @@
 namespace veldrano {
 namespace {
 
+constexpr char kMask[] = "\xE2\x80\xA6";
+
+// Replaces every "~" in `text` by the mask.
+std::string Masked(std::string text) {
+  for (size_t at; (at = text.find('~')) != std::string::npos;) {
+    text.replace(at, 1, kMask);
+  }
+  return text;
+}
+
 TEST(MaskQuotedParts, HidesEveryQuotedValue) {
   struct Case {
     std::string message;
-    std::string masked;
+    std::string masked;  // "~" for the mask
   };
   const Case cases[] = {
-      {"Duplicate entry 'geheim-42' for key 'PRIMARY'",
-       "Duplicate entry '\xE2\x80\xA6' for key '\xE2\x80\xA6'"},
+      {"Duplicate entry 'geheim-42' for key 'PRIMARY'", "Duplicate entry '~' for key '~'"},
       {"Incorrect integer value: 'abc' for column `status` at row 1",
-       "Incorrect integer value: '\xE2\x80\xA6' for column `status` at row 1"},
+       "Incorrect integer value: '~' for column `status` at row 1"},
       // The rest of the statement, quotes and all, up to the last quote.
       {"You have an error in your SQL syntax; check the manual ... near 'x' WHERE a = 'b'' at "
        "line 1",
-       "You have an error in your SQL syntax; check the manual ... near '\xE2\x80\xA6' at line 1"},
+       "You have an error in your SQL syntax; check the manual ... near '~' at line 1"},
       {"Access denied for user 'u'@'localhost' (using password: YES)",
-       "Access denied for user '\xE2\x80\xA6'@'\xE2\x80\xA6' (using password: YES)"},
-      {"unclosed 'secret", "unclosed '\xE2\x80\xA6"},
+       "Access denied for user '~'@'~' (using password: YES)"},
+      // Apostrophes inside words neither open nor close a quoted part.
+      {"Duplicate entry 'O'Brien, card 4111-1111-1111-1111' for key 'name'",
+       "Duplicate entry '~' for key '~'"},
+      {"Can't connect to server on '10.1.2.3' (111)", "Can't connect to server on '~' (111)"},
+      {"Table 'DEVAZOVI.t' doesn't exist", "Table '~' doesn't exist"},
+      {"unclosed 'secret", "unclosed '~"},
       {"Lost connection to server during query", "Lost connection to server during query"},
       {"", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MaskQuotedParts(c.message), c.masked) << c.message;
+    EXPECT_EQ(MaskQuotedParts(c.message), Masked(c.masked)) << c.message;
+  }
+}
+
+// The values the run had are hidden wherever and in whatever form they show; messages that hold
+// none stay as they are, the login and host included.
+TEST(MaskRunMessage, HidesTheRunsValues) {
+  const std::string card = "O'Brien, card 4111-1111-1111-1111";
+  const std::string longValue = std::string(150, 'x') + "4111-1111-1111-1111";
+  struct Case {
+    const char* name;
+    std::string message;
+    std::string masked;  // "~" for the mask
+  };
+  const Case cases[] = {
+      {"duplicate key", "Duplicate entry '" + card + "' for key 'name'",
+       "Duplicate entry '~' for key '~'"},
+      {"value holding a quote before a blank", "Duplicate entry 'a' b 4111-x' for key 'name'",
+       "Duplicate entry '~' for key '~'"},
+      {"value escaped, outside any quote", "value O\\'Brien, card 4111-1111-1111-1111 cut",
+       "value ~ cut"},
+      {"value cut off by the server",
+       "Duplicate entry '" + longValue.substr(0, 64) + "...' for key 'name'",
+       "Duplicate entry '~' for key '~'"},
+      {"value cut off at the message's end", "Data too long: " + longValue.substr(0, 20),
+       "Data too long: ~"},
+      {"password", "something echoed pw-geheim-1 back", "something echoed ~ back"},
+      {"converted value", "Duplicate entry 'M\xC3\xBCller-7' for key 'k'",
+       "Duplicate entry '~' for key '~'"},
+      {"login and host stay", "Access denied for user 'kd_app'@'10.1.2.3' (using password: YES)",
+       "Access denied for user 'kd_app'@'10.1.2.3' (using password: YES)"},
+      {"unquoted host stays", "Can't connect to server on '10.1.2.3' (111)",
+       "Can't connect to server on '10.1.2.3' (111)"},
+      {"short values only where quoted", "Incorrect integer value: '7' for column `n` at row 1",
+       "Incorrect integer value: '~' for column `n` at row 1"},
+  };
+  for (const Case& c : cases) {
+    MessageMasking masking{
+        .secrets = {card, longValue, "a' b 4111-x", "pw-geheim-1", "M\xC3\xBCller-7", "7", "1"},
+        .shown = {"kd_app", "10.1.2.3"}};
+    EXPECT_EQ(MaskRunMessage(c.message, masking), Masked(c.masked)) << c.name;
   }
 }
 

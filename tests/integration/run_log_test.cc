@@ -165,5 +165,31 @@ TEST_F(RunLogTest, OnlyARegularFileIsWritten) {
   EXPECT_EQ(Cell("status", 2), "3");
 }
 
+// A value that the server quotes back in its message, quotes of its own and all, never reaches the
+// log in any form; a message that holds no value stays readable.
+TEST_F(RunLogTest, ValuesNeverReachTheLog) {
+  ASSERT_EQ(admin_.Execute(Sql("ALTER TABLE {t} ADD UNIQUE (name)")), 0u);
+  const std::string log = dir_.path() + "/runs.log";
+  const std::string value = "O'Brien, card 4111-1111-1111-1111";
+  ToolRun run = Run({"TWICE", "KD.INI", value, value}, log);
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_EQ(run.out, "dbUpdate_Status: 1062\n");
+
+  run = Run({"INC", "KD.INI", "2"}, log, dir_.path() + "/no.sock");
+  EXPECT_EQ(run.exitCode, 0);
+
+  const std::vector<std::string> lines = Lines(log);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(" error=1062 message=\"Duplicate entry '\xE2\x80\xA6' for key "),
+            std::string::npos)
+      << lines[0];
+  for (const char* part : {"Brien", "4111", "card"}) {
+    EXPECT_EQ(lines[0].find(part), std::string::npos) << part << " in " << lines[0];
+  }
+  EXPECT_NE(lines[1].find(" error=2002 message=\"Can't connect to local server through socket '"),
+            std::string::npos)
+      << lines[1];
+}
+
 }  // namespace
 }  // namespace veldrano::integration
