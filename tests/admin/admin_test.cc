@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -410,6 +411,70 @@ TEST(AdminWriteSettings, SymbolicLinkIsWrittenThrough) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err,
             "veldrano-admin: " + dir.path() + "/versions is not a regular file; not replaced\n");
+}
+
+// A symbolic link is followed only when nobody but the caller or root could have made it or can
+// change what it leads to: it belongs to the caller or root, and neither its directory nor its
+// target's is writable by other users. Otherwise nothing is written, and the target is as it was.
+TEST(AdminWriteSettings, LinkOfAnotherUserIsRefused) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to make links of another user";
+  }
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t nobodyUid = nobody->pw_uid;
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string target = dir.Write("private/kd.ini", "root's content\n");
+  ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+  const std::string shared = dir.Write("shared/kd.ini", "shared content\n");
+  ASSERT_EQ(chmod((dir.path() + "/shared").c_str(), 0777), 0);
+
+  // Made by nobody in nobody's own directory.
+  const std::string nobodysDir = dir.path() + "/nobodys";
+  ASSERT_EQ(mkdir(nobodysDir.c_str(), 0755), 0);
+  ASSERT_EQ(chown(nobodysDir.c_str(), nobodyUid, static_cast<gid_t>(-1)), 0);
+  const std::string planted = nobodysDir + "/kd.ini";
+  ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(lchown(planted.c_str(), nobodyUid, static_cast<gid_t>(-1)), 0);
+  // Root's link, but in a directory that every user can write.
+  const std::string openDir = dir.path() + "/open";
+  ASSERT_EQ(mkdir(openDir.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(openDir.c_str(), 0777), 0);
+  const std::string inOpenDir = openDir + "/kd.ini";
+  ASSERT_EQ(symlink(target.c_str(), inOpenDir.c_str()), 0);
+  // Root's link in root's directory, to a file in a directory that every user can write.
+  const std::string toShared = dir.path() + "/to-shared.ini";
+  ASSERT_EQ(symlink(shared.c_str(), toShared.c_str()), 0);
+
+  struct Case {
+    std::string link;
+    std::string reason;
+    std::string targetFile;
+    std::string content;
+  };
+  const Case cases[] = {
+      {planted,
+       "the symbolic link belongs to user " + std::to_string(nobodyUid) +
+           ", neither the caller nor root",
+       target, "root's content\n"},
+      {inOpenDir, "the symbolic link is in " + openDir + ", which other users can write", target,
+       "root's content\n"},
+      {toShared,
+       "the symbolic link leads to " + shared + " in " + dir.path() +
+           "/shared, which other users can write",
+       shared, "shared content\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const ToolRun run = RunAdmin(dir, {"write-settings", "--force", c.link}, kFourKeys);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "veldrano-admin: " + c.link + ": " + c.reason + "; not replaced\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFileBytes(c.targetFile), c.content);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "/private"), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "/shared"), {}), 1);
 }
 
 TEST(AdminUsage, MisuseAndHelp) {
