@@ -12,6 +12,11 @@
 
 namespace veldrano {
 
+// Makes a write beyond the process's file size limit (POSIX: `ulimit -f`) fail with EFBIG, to be
+// handled like a full disk, instead of ending the program by SIGXFSZ halfway through a file.
+// Windows: nothing to do.
+void FailWritesBeyondSizeLimit();
+
 // Creates `path` for writing, failing with EEXIST when it exists already. POSIX: mode 0600, not
 // inherited by child processes. Windows: the permissions the directory passes on. Returns the
 // descriptor or -1.

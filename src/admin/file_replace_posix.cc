@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,10 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 }  // namespace
+
+void FailWritesBeyondSizeLimit() {
+  ::signal(SIGXFSZ, SIG_IGN);
+}
 
 int CreateNewFile(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);

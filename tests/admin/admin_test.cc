@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -478,6 +479,42 @@ TEST(AdminWriteSettings, LinkOfAnotherUserIsRefused) {
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "/private"), {}), 1);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "/shared"), {}), 1);
+}
+
+// A file size limit below the new file's size: the write fails (it does not kill the program),
+// nothing is left behind, an old file stays as it was, and the message says why.
+TEST(AdminWriteSettings, FileSizeLimitLeavesNothingBehind) {
+  ScratchDir dir;
+  // 192 bytes of password make a file of over 500 bytes; the limit leaves room for the message.
+  const std::string input =
+      dir.Write("input", "NET8=h\nLOGIN=u\nPASS=" + std::string(192, 'P') + "\nDB_SYSTEM=M\n");
+  const std::string old = dir.Write("old/kd.ini", "old content\n");
+  const std::string fresh = dir.path() + "/new/kd.ini";
+  ASSERT_EQ(mkdir((dir.path() + "/new").c_str(), 0700), 0);
+  const auto limited = [&] {
+    const rlimit limit{300, 300};
+    return InputFrom(input, O_RDONLY) && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  };
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"write-settings", fresh},
+        std::vector<std::string>{"write-settings", "--force", fresh},
+        std::vector<std::string>{"write-settings", "--force", old}}) {
+    const std::string& path = args.back();
+    SCOPED_TRACE(args[1] + " " + path);
+    const ToolRun run = RunAdminPrepared(dir, args, limited);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(": cannot write: File too large"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    const std::string directory = std::filesystem::path(path).parent_path().string();
+    if (path == old) {
+      EXPECT_EQ(ReadFileBytes(old), "old content\n");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
+    } else {
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 0);
+    }
+  }
 }
 
 TEST(AdminUsage, MisuseAndHelp) {
