@@ -22,8 +22,8 @@ std::string PlaceholderFor(std::size_t position) {
           static_cast<char>('0' + position % 10)};
 }
 
-bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuoting& quoting,
-                          std::string* statementText) {
+SubstitutionResult SubstituteParameters(std::span<const std::string> parameters,
+                                        const SqlQuoting& quoting, std::string* statementText) {
   const std::size_t last =
       parameters.size() < kLastPlaceholderPosition ? parameters.size() : kLastPlaceholderPosition;
   const bool backslashEscapes = quoting.BackslashEscapes();
@@ -33,7 +33,7 @@ bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuot
   bool ansiQuotes = false;
   if (statementText->find('"') != std::string::npos &&
       statementText->find("$parm") != std::string::npos && !quoting.AnsiQuotes(&ansiQuotes)) {
-    return false;
+    return SubstitutionResult::kSqlModeUnknown;
   }
   // Where the context scan may resume: a replacement changes the text only from the placeholder
   // on (or its escaping backslash), so the scan need not start over for a later placeholder.
@@ -50,6 +50,10 @@ bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuot
       scanPoint = SqlScanPoint{};
     }
     const SqlPosition where = SqlContextAt(text, found, backslashEscapes, &scanPoint, ansiQuotes);
+    if (where.inVersionedComment &&
+        (value.find("*/") != std::string::npos || value.find("/*") != std::string::npos)) {
+      return SubstitutionResult::kValueInVersionedComment;
+    }
     std::size_t begin = found;
     std::string written;
     switch (where.context) {
@@ -82,7 +86,7 @@ bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuot
     replaced.append(text, found + kPlaceholderLength);
     text.swap(replaced);
   }
-  return true;
+  return SubstitutionResult::kDone;
 }
 
 }  // namespace veldrano

@@ -72,6 +72,10 @@ constexpr char kStatements[] =
     "SQL001=UPDATE {t} SET WHERE id = $parm01\n"
     "[XA]\n"
     "SQL001=XA START 'veldrano-it'\n"
+    "[VERSIONED]\n"
+    "SQL001=UPDATE {t} SET status = 1 /*!99999 '$parm01' */ WHERE id = 1\n"
+    "[VERSIONED_RUN]\n"
+    "SQL001=UPDATE {t} SET status = 1 /*!50000 , note = '$parm01' */ WHERE id = 1\n"
     "[NO_SQL001]\n"
     "SQL002=UPDATE {t} SET status = 8\n"
     "[EMPTY_SQL001]\n"
@@ -133,6 +137,21 @@ const Scenario kScenarios[] = {
      .out = std::string(kDbBlock) + kReadTrace + kFoundTrace +
             "\n SQL-Fehler : 1032\ndbCommit_Status: 1399\n",
      .queries = {kSet, "XA START 'veldrano-it'", kCommit}},
+    // The server skips a comment for versions above its own, so "*/" in the value would end the
+    // comment and run the rest; the tool cannot know how the server reads the comment and
+    // refuses the value: nothing is sent.
+    {.name = "value that would end a versioned comment",
+     .args = {"VERSIONED", "{settings}", "x*/, note = 0x70776e6564 /*"},
+     .exitCode = 4,
+     .out = "dbUpdate_Status: 1235\n",
+     .queries = {kSet, kRollback}},
+    // A versioned comment the server runs: a quoted value inside it is escaped as anywhere else.
+    {.name = "quoted value inside a versioned comment that runs",
+     .args = {"VERSIONED_RUN", "{settings}", "x', status = '9"},
+     .queries =
+         {kSet, "UPDATE {t} SET status = 1 /*!50000 , note = 'x\\', status = \\'9' */ WHERE id = 1",
+          kCommit},
+     .rows = {"1|Anna|1|x', status = '9"}},
     {.name = "wrong password",
      .args = {"GETTERM", "{settings}", "1", "x"},
      .login = Login::kWrongPassword,
