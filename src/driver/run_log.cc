@@ -230,6 +230,9 @@ std::string MaskRunMessage(std::string_view message, const MessageMasking& maski
       }
     }
   }
+  for (std::string& form : forms) {
+    SecureWipeString(&form);
+  }
   WidenToWholeCharacters(message, &hidden);
   std::string masked;
   for (size_t i = 0; i < message.size(); ++i) {

@@ -10,6 +10,14 @@ namespace {
 
 constexpr std::size_t kPlaceholderLength = 7;
 
+// Whether a "*/" or "/*" in `text` has a byte among the `length` bytes written at `begin`: one in
+// the value, or one that the value (or its absence) forms with the bytes on either side.
+bool MarksAComment(std::string_view text, std::size_t begin, std::size_t length) {
+  const std::size_t from = begin > 0 ? begin - 1 : 0;
+  const std::string_view around = text.substr(from, begin + length + 1 - from);
+  return around.find("*/") != std::string_view::npos || around.find("/*") != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string PlaceholderFor(std::size_t position) {
@@ -50,10 +58,6 @@ SubstitutionResult SubstituteParameters(std::span<const std::string> parameters,
       scanPoint = SqlScanPoint{};
     }
     const SqlPosition where = SqlContextAt(text, found, backslashEscapes, &scanPoint, ansiQuotes);
-    if (where.inVersionedComment &&
-        (value.find("*/") != std::string::npos || value.find("/*") != std::string::npos)) {
-      return SubstitutionResult::kValueInVersionedComment;
-    }
     std::size_t begin = found;
     std::string written;
     switch (where.context) {
@@ -84,6 +88,9 @@ SubstitutionResult SubstituteParameters(std::span<const std::string> parameters,
     replaced.append(text, 0, begin);
     replaced.append(written);
     replaced.append(text, found + kPlaceholderLength);
+    if (where.inVersionedComment && MarksAComment(replaced, begin, written.size())) {
+      return SubstitutionResult::kValueInVersionedComment;
+    }
     text.swap(replaced);
   }
   return SubstitutionResult::kDone;

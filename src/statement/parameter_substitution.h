@@ -24,9 +24,9 @@
 // A placeholder inside an executable comment with a version number (/*!50700 ... */,
 // /*M!100500 ... */) is read as SQL, as the server reads it when it runs the comment; but a
 // server below that version skips the comment up to the first */ (a /* inside opening a nested
-// comment), whatever quotes stand in it. A value holding "*/" or "/*" would then end the comment
-// early, or make it run on, and turn text meant as a literal into SQL. Such a value in such a
-// comment is refused, and nothing is substituted.
+// comment), whatever quotes stand in it. A value holding "*/" or "/*", or forming one with the
+// bytes beside its placeholder, would then end the comment early, or make it run on, and turn
+// text meant as a literal into SQL. Such a value in such a comment is refused.
 #ifndef VELDRANO_STATEMENT_PARAMETER_SUBSTITUTION_H_
 #define VELDRANO_STATEMENT_PARAMETER_SUBSTITUTION_H_
 
@@ -49,7 +49,7 @@ enum class SubstitutionResult {
   kDone,
   // `quoting` could not tell how the server reads a "..." that holds a placeholder.
   kSqlModeUnknown,
-  // A value holding "*/" or "/*" stands in a versioned comment (see above).
+  // A value would hold or form "*/" or "/*" in a versioned comment (see above).
   kValueInVersionedComment,
 };
 

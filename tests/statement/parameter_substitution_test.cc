@@ -110,6 +110,14 @@ TEST(SubstituteParameters, ValuesThatCouldEndAVersionedComment) {
       {"a=1 /*M!100500 , b=$parm01 */", "2 /*", SubstitutionResult::kValueInVersionedComment, ""},
       {"a=1 /*!50000 , b='$parm01' */", "*/", SubstitutionResult::kValueInVersionedComment, ""},
       {"a=1 /*!50000 , b=`$parm01` */", "x/*", SubstitutionResult::kValueInVersionedComment, ""},
+      // The value forms a comment mark with the text beside it, or the placeholder's absence
+      // does.
+      {"a=1 /*!99999 '*$parm01 */", "/, c=2 -- ", SubstitutionResult::kValueInVersionedComment, ""},
+      {"a=1 /*!99999 '$parm01/, c=2 -- ' */", "x*", SubstitutionResult::kValueInVersionedComment,
+       ""},
+      {"a=1 /*!99999 '*$parm01/, c=2 -- ' */", "", SubstitutionResult::kValueInVersionedComment,
+       ""},
+      {"a=1 /*!99999 , b=$parm01*/", "2", SubstitutionResult::kDone, "a=1 /*!99999 , b=2*/"},
       {"a=1 /*!50000 , b='$parm01' */", "x' , c='1", SubstitutionResult::kDone,
        "a=1 /*!50000 , b='x\\' , c=\\'1' */"},
       {"a=1 /*! , b='$parm01' */", "x*/", SubstitutionResult::kDone, "a=1 /*! , b='x*/' */"},
