@@ -49,6 +49,10 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
   FillConnectionSettings(commandLine->settingsPath, &settings);
   if (commandLine->DebugMode)
     PrintSettingsTrace(console, settings);
+  // What the run log's message must not show: the values as given and (added below) as sent.
+  MessageMasking masking{.secrets = commandLine->parameters,
+                         .shown = {settings.login, settings.host}};
+  masking.secrets.push_back(settings.password);
 
   // Without a login the client library would log in as the operating-system user, which may be
   // the database's administrator: refuse as the server refuses an unknown account.
@@ -69,7 +73,7 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
       std::fprintf(errors, "veldrano: %s\n", session.refusal.c_str());
     }
     record->errorNumber = session.lastErrorNumber;
-    record->errorMessage = MaskQuotedParts(session.lastErrorMessage);
+    record->errorMessage = MaskRunMessage(session.lastErrorMessage, masking);
     return kExitConnectFailed;
   }
 
@@ -85,6 +89,8 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
   const uint32_t refusal =
       PrepareStatement(&session, configuration.textEncoding, statementReport.unicodeMarked,
                        &commandLine->parameters, &statementText);
+  masking.secrets.insert(masking.secrets.end(), commandLine->parameters.begin(),
+                         commandLine->parameters.end());
   TransactionOutcome outcome;
   const int exitCode = RunTransaction(&session,
                                       {.statementText = statementText,
@@ -94,7 +100,7 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
                                       console, &outcome);
   record->errorNumber = outcome.errorNumber;
   record->errorMessage =
-      refusal != 0 ? RefusalMessage(refusal) : MaskQuotedParts(outcome.errorMessage);
+      refusal != 0 ? RefusalMessage(refusal) : MaskRunMessage(outcome.errorMessage, masking);
   record->rowsChanged = outcome.rowsChanged;
   record->attempts = outcome.attempts;
   dbClose(&session);

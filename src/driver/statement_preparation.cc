@@ -11,6 +11,9 @@ std::string RefusalMessage(uint32_t refusal) {
       return "a text holds bytes that are not valid in the declared text-encoding; not sent";
     case kUnknownCharacterSet:
       return "the server would not parse utf8mb4; the values' escaping cannot be vouched for";
+    case kValueInVersionedComment:
+      return "a value holds */ or /* and its placeholder stands in a versioned comment, which "
+             "the server may skip; not sent";
     default:
       return "the SQL mode could not be learned for a placeholder inside \"...\"";
   }
@@ -54,7 +57,11 @@ uint32_t PrepareStatement(DatabaseSession* session, TextEncoding declared,
     return kUnknownCharacterSet;
   }
   const ConnectionQuoting quoting(session);
-  if (!SubstituteParameters(*parameters, quoting, statementText)) {
+  const SubstitutionResult substituted = SubstituteParameters(*parameters, quoting, statementText);
+  if (substituted == SubstitutionResult::kValueInVersionedComment) {
+    return kValueInVersionedComment;
+  }
+  if (substituted != SubstitutionResult::kDone) {
     // The failed question left its number; without one, say that the escaping is not vouched for.
     return session->lastErrorNumber != 0 ? session->lastErrorNumber : kUnknownCharacterSet;
   }

@@ -12,6 +12,9 @@
 //   1366  a text holds bytes invalid in the declared encoding (the server's "incorrect string
 //         value"); nothing is sent;
 //   1115  the server refused to parse utf8mb4 (its "unknown character set");
+//   1235  a value holding "*/" or "/*" would stand in a versioned comment (/*!NNNNN ... */),
+//         which the server may skip, so the value could end it (the server's "not supported
+//         yet"; see parameter_substitution.h); nothing is sent;
 //   the server's or library's number when the SQL mode, asked for a placeholder inside "...",
 //         could not be learned.
 #ifndef VELDRANO_DRIVER_STATEMENT_PREPARATION_H_
@@ -28,6 +31,7 @@ namespace veldrano {
 
 inline constexpr uint32_t kIncorrectStringValue = 1366;
 inline constexpr uint32_t kUnknownCharacterSet = 1115;
+inline constexpr uint32_t kValueInVersionedComment = 1235;
 
 // A sentence for the run log saying why a statement was refused with `refusal`.
 std::string RefusalMessage(uint32_t refusal);

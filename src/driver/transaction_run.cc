@@ -2,7 +2,6 @@
 
 #include "driver/exit_codes.h"
 #include "driver/retry_pause.h"
-#include "statement/sql_context.h"
 
 namespace veldrano {
 namespace {
@@ -51,26 +50,24 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
       std::fprintf(console, "\n SQL-Fehler : %d\n", SqlErrorNumber(update));
     // A failed statement is reported whatever the mode: the caller must learn that its change is
     // not in the database.
-    if (Failed(update))
+    if (Failed(update)) {
       std::fprintf(console, "dbUpdate_Status: %d\n", static_cast<int>(updateError));
-    if (update == UpdateResult::kFailedAfterResults ||
-        (Failed(update) && run.refusal == 0 && StartsWithKeyword(run.statementText, "CALL"))) {
-      // The procedure's statements that finished before the error keep their changes in the
-      // open transaction; they must not be committed.
+      // Whatever part of the statement finished before the error (a procedure's statements, the
+      // earlier statements of a compound block, a CALL behind EXECUTE IMMEDIATE) is still in the
+      // open transaction and must not be committed. A lost answer to the ROLLBACK changes
+      // nothing: the server rolls back the transaction of a connection that went away.
       dbRollback(session);
       return kExitStatementFailed;
     }
 
     if (dbCommit(session) == DbResult::kOk) {
-      return Failed(update) ? kExitStatementFailed : kExitCommitted;
+      return kExitCommitted;
     }
     const uint32_t commitError = session->lastErrorNumber;
-    if (!Failed(update)) {
-      outcome->errorNumber = commitError;
-      outcome->errorMessage = session->lastErrorMessage;
-      outcome->rowsChanged = 0;
-    }
-    if (!Failed(update) && commitError == kErrorDeadlock && mayRetry) {
+    outcome->errorNumber = commitError;
+    outcome->errorMessage = session->lastErrorMessage;
+    outcome->rowsChanged = 0;
+    if (commitError == kErrorDeadlock && mayRetry) {
       if (run.debugMode)
         std::fprintf(console, "\n Wiederholung %d nach Fehler %d\n", attempt + 1,
                      static_cast<int>(commitError));
@@ -79,10 +76,7 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
     }
     std::fprintf(console, "dbCommit_Status: %d\n", static_cast<int>(commitError));
     // A COMMIT that was sent and got no answer may have been carried out.
-    if (!Failed(update) && commitError == kErrorServerLost) {
-      return kExitCommitUnknown;
-    }
-    return kExitStatementFailed;
+    return commitError == kErrorServerLost ? kExitCommitUnknown : kExitStatementFailed;
   }
 }
 

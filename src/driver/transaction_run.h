@@ -1,16 +1,16 @@
 // Runs the prepared statement and ends its transaction, and says how the run ended.
 //
-// The statement runs, then COMMIT is sent, also after a failed statement (a failed single
-// statement leaves nothing behind). Two cases differ:
-//   - a failed CALL, and any statement that failed after some of its results had succeeded (as
-//     only a CALL can), is ended with ROLLBACK, since the procedure's statements that finished
-//     before the error keep their changes and would otherwise be committed;
-//   - when the statement or the COMMIT fails with 1213 (deadlock or certification conflict: the
-//     server has rolled the whole transaction back), the statement and COMMIT are run again on
-//     the same connection after a pause (retry_pause.h), up to `retries` more times.
+// The statement runs, then COMMIT is sent when it succeeded and ROLLBACK when it failed or was
+// refused: a failed statement may have finished part of its work before the error (a procedure's
+// statements, the earlier statements of a compound block, a CALL behind EXECUTE IMMEDIATE), and
+// that part must not be committed. The ROLLBACK's own outcome does not matter: when its answer is
+// lost, the server rolls back the transaction of the connection that went away.
+// When the statement or the COMMIT fails with 1213 (deadlock or certification conflict: the
+// server has rolled the whole transaction back), the statement and COMMIT are run again on the
+// same connection after a pause (retry_pause.h), up to `retries` more times.
 //
 // Console lines, for the last attempt only: "\n SQL-Fehler : %d\n" in debug mode, then
-// "dbUpdate_Status: %d\n" for a failed statement and "dbCommit_Status: %d\n" for a failed COMMIT.
+// "dbUpdate_Status: %d\n" for a failed statement, or "dbCommit_Status: %d\n" for a failed COMMIT.
 // In debug mode each repeated attempt adds "\n Wiederholung %d nach Fehler %d\n" first.
 //
 // Exit codes: kExitCommitted (58); kExitStatementFailed (4): nothing of the statement is in the

@@ -141,7 +141,7 @@ void OptionFileReader::ReadFile(const std::string& path, bool required) {
 }
 
 void OptionFileReader::ReadText(std::string_view text, const std::string& fileName) {
-  if (!MayOpen(fileName, ""))
+  if (!MayOpen(fileName, "") || !Spend(text.size(), "", fileName))
     return;
   ++fileReads_;
   set_.filesRead.push_back(fileName);
@@ -160,7 +160,23 @@ void OptionFileReader::Report(std::string problem) {
   set_.problems.push_back(std::move(problem));
 }
 
+bool OptionFileReader::Spend(size_t cost, const std::string& where, const std::string& what) {
+  if (!budgetSpentUp_ && cost <= kOptionFileBudgetBytes - budgetSpent_) {
+    budgetSpent_ += cost;
+    return true;
+  }
+  if (!budgetSpentUp_) {
+    budgetSpentUp_ = true;
+    Report(where + "the option files go beyond their budget of " +
+           std::to_string(kOptionFileBudgetBytes >> 20) + " MiB (bytes read and settings kept); " +
+           what + " and what follows it not read");
+  }
+  return false;
+}
+
 bool OptionFileReader::MayOpen(const std::string& path, const std::string& where) {
+  if (budgetSpentUp_)
+    return false;
   if (fileReads_ >= kMaxOptionFileReads) {
     if (!readLimitReported_) {
       Report(where + "more than " + std::to_string(kMaxOptionFileReads) +
@@ -196,6 +212,10 @@ void OptionFileReader::ReadFileFrom(const std::string& path, bool required,
   if (status != RegularFileStatus::kLoaded) {
     Report(where.empty() ? path + ": cannot be read: " + reason
                          : where + "cannot read " + path + ": " + reason);
+    return;
+  }
+  if (!Spend(bytes.size(), where, path)) {
+    SecureWipeString(&bytes);
     return;
   }
   ++fileReads_;
@@ -255,6 +275,8 @@ void OptionFileReader::ParseLines(std::string_view text, const std::string& file
     }
     if (line.front() == '!') {
       FollowDirective(line.substr(1), fileName, where);
+      if (budgetSpentUp_)
+        return;
       continue;
     }
     if (line.front() == '[') {
@@ -296,6 +318,10 @@ void OptionFileReader::ParseLines(std::string_view text, const std::string& file
       setting.value = DecodeValue(Trim(content.substr(equals + 1)));
     setting.file = fileName;
     setting.line = lineNumber;
+    const size_t cost = sizeof setting + setting.group.size() + setting.key.size() +
+                        setting.value.size() + setting.file.size();
+    if (!Spend(cost, where, "the rest of " + fileName))
+      return;
     set_.settings.push_back(std::move(setting));
   }
 }

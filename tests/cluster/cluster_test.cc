@@ -430,7 +430,7 @@ TEST_F(ClusterTest, NodeWithoutQuorumRefusesTheRun) {
 
   const ToolRun alone = RunVeldrano(1, 1);
   EXPECT_EQ(alone.exitCode, kStatementFailed);
-  EXPECT_EQ(alone.out, "dbUpdate_Status: 1047\ndbCommit_Status: 1047\n");
+  EXPECT_EQ(alone.out, "dbUpdate_Status: 1047\n");
   EXPECT_EQ(alone.err, "");
   const ToolRun killed = RunVeldrano(2, 2);
   EXPECT_EQ(killed.exitCode, kConnectFailed);

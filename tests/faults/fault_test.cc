@@ -99,8 +99,9 @@ TEST_F(Fault, NoServerListening) {
   EXPECT_EQ(Rows(), before_);
 }
 
-// The server dies by SIGKILL while the statement runs: the connection is lost (2013), the COMMIT
-// cannot be sent (2006), and after the restart the server's recovery has rolled the change back.
+// The server dies by SIGKILL while the statement runs: the connection is lost (2013), the ROLLBACK
+// cannot be sent (and needs no answer), and after the restart the server's recovery has rolled the
+// change back.
 TEST_F(Fault, ServerKilledWhileTheStatementRuns) {
   const std::string settings =
       Files("UPDATE {t} SET status = SLEEP(5) + 40 WHERE id = 1 /* killed-statement */");
@@ -127,7 +128,7 @@ TEST_F(Fault, ServerKilledWhileTheStatementRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
   EXPECT_EQ(run.exitCode, 4);
-  EXPECT_EQ(run.out, "dbUpdate_Status: 2013\ndbCommit_Status: 2006\n");
+  EXPECT_EQ(run.out, "dbUpdate_Status: 2013\n");
 
   ASSERT_EQ(TestServer("restart"), 0);
   admin_ = TestClient();

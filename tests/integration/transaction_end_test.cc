@@ -7,7 +7,8 @@
 //     statement nothing is in, since the server rolls back the transaction of a connection that
 //     went away.
 //   - A CALL whose procedure returns result sets commits; one whose procedure fails after it
-//     changed rows is rolled back, whether or not it returned result sets first.
+//     changed rows is rolled back, whether or not it returned result sets first. So is every
+//     other failed statement, such as a compound block or EXECUTE IMMEDIATE of a CALL.
 //   - A deadlock in which the server rolls back the tool's transaction: the statement runs again
 //     (by default) and commits, or with `retries = 0` the run fails with 1213.
 //   - A lock wait timeout (1205) is not run again.
@@ -205,7 +206,7 @@ const CutCase kCutCases[] = {
      CuttingProxy::Cut::kQueryContains,
      "{marker}",
      kStatementFailed,
-     "dbUpdate_Status: 2013\ndbCommit_Status: 2006\n",
+     "dbUpdate_Status: 2013\n",
      kTemplateStatuses,
      {kAutocommitOff, "{statement}"}},
 };
@@ -314,6 +315,77 @@ TEST_P(CallTest, Run) {
 INSTANTIATE_TEST_SUITE_P(Cases, CallTest, ::testing::ValuesIn(kCallCases),
                          test_support::CaseName<CallCase>);
 
+// A statement that fails after some of its own work finished leaves that work in the open
+// transaction, whatever kind of statement it is: every failed statement is ended with ROLLBACK, so
+// exit 4 keeps its promise that nothing is in the database.
+struct PartlyDoneCase {
+  const char* name;
+  const char* procedureBody;  // between BEGIN and END of {p}; nullptr: no procedure
+  const char* statement;
+  const char* out;
+};
+
+void PrintTo(const PartlyDoneCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const PartlyDoneCase kPartlyDoneCases[] = {
+    {"CompoundBlockWithDuplicate", nullptr,
+     "BEGIN NOT ATOMIC INSERT INTO {t} VALUES (10, 'Zoe', 8, NULL); "
+     "INSERT INTO {t} VALUES (1, 'Anna', 8, NULL); END {marker}",
+     "dbUpdate_Status: 1062\n"},
+    {"CallBehindExecuteImmediate",
+     "UPDATE {t} SET status = 7 WHERE id = 2; "
+     "SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 4711, MESSAGE_TEXT = 'refused';",
+     "EXECUTE IMMEDIATE 'CALL {p}()' {marker}", "dbUpdate_Status: 4711\n"},
+};
+
+class PartlyDoneTest : public TransactionEndTest,
+                       public ::testing::WithParamInterface<PartlyDoneCase> {};
+
+TEST_P(PartlyDoneTest, RolledBack) {
+  const PartlyDoneCase& c = GetParam();
+  if (c.procedureBody != nullptr) {
+    ASSERT_EQ(admin_.Execute(
+                  Sql("CREATE PROCEDURE {p}() BEGIN " + std::string(c.procedureBody) + " END")),
+              0u);
+  }
+
+  const ToolRun run = RunVeldranoDirect(c.statement);
+
+  EXPECT_EQ(run.exitCode, kStatementFailed);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Statuses(), kTemplateStatuses);
+  const uint64_t thread = ToolThread();
+  ASSERT_NE(thread, 0u) << "the statement never reached the server";
+  EXPECT_EQ(QueriesOf(thread, c.statement),
+            (std::vector<std::string>{kAutocommitOff, "{statement}", "ROLLBACK"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartlyDoneTest, ::testing::ValuesIn(kPartlyDoneCases),
+                         test_support::CaseName<PartlyDoneCase>);
+
+// The ROLLBACK after a failed statement gets no answer: still exit 4, since the server rolls back
+// the transaction of a connection that went away.
+TEST_F(TransactionEndTest, AnswerToRollbackLostStillEndsFour) {
+  const char* statement = kPartlyDoneCases[0].statement;
+  CuttingProxy proxy(static_cast<uint16_t>(server_.port), CuttingProxy::Cut::kQueryIs, "ROLLBACK");
+  ASSERT_TRUE(proxy.Start());
+  const ToolRun run = RunVeldrano(statement, proxy.port());
+  proxy.Stop();
+
+  EXPECT_EQ(run.exitCode, kStatementFailed);
+  EXPECT_EQ(run.out, "dbUpdate_Status: 1062\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(proxy.cuts(), 1);
+  const uint64_t thread = ToolThread();
+  ASSERT_NE(thread, 0u) << "the statement never reached the server";
+  ASSERT_TRUE(WaitFor([&] { return !ServerHolds(thread); }))
+      << "the server kept the run's connection " << thread;
+  EXPECT_EQ(Statuses(), kTemplateStatuses);
+}
+
 // A deadlock in which the server rolls back the tool's transaction. A second connection, the
 // locker, inserts many rows (which makes its transaction the one the server keeps) and locks row
 // 2; the tool's statement locks row 1 and waits for row 2; then the locker updates row 1. The
@@ -357,7 +429,7 @@ const DeadlockCase kDeadlockCases[] = {
      kStatementFailed,
      "dbUpdate_Status: 1213\n",
      "100 0 1 1 2",
-     {kAutocommitOff, "{statement}", "COMMIT"}},
+     {kAutocommitOff, "{statement}", "ROLLBACK"}},
 };
 
 class DeadlockTest : public TransactionEndTest,
@@ -422,7 +494,7 @@ TEST_F(TransactionEndTest, LockWaitTimeoutIsNotRetried) {
   const uint64_t thread = ToolThread();
   ASSERT_NE(thread, 0u) << "the statement never reached the server";
   EXPECT_EQ(QueriesOf(thread, kStatement),
-            (std::vector<std::string>{kAutocommitOff, "{statement}", "COMMIT"}));
+            (std::vector<std::string>{kAutocommitOff, "{statement}", "ROLLBACK"}));
 }
 
 }  // namespace

@@ -268,6 +268,51 @@ TEST_F(OptionFileReaderFiles, FilesReadInAllAreLimited) {
   EXPECT_TRUE(HasProblemContaining(set, "more than 256 option files to read"));
 }
 
+// The option files of a run share one budget: the bytes of the files read and of the settings
+// kept. Once it is spent nothing more is read, and one problem says so.
+TEST_F(OptionFileReaderFiles, OneBudgetForAllFiles) {
+  // Nearly 1 MiB of comment (no settings), and a file of many small settings of about the same
+  // size, which cost more kept than read.
+  const std::string comment = "# " + std::string(1000, 'x') + "\n";
+  std::string big = "[client]\n";
+  while (big.size() + comment.size() <= kMaxOptionFileBytes)
+    big += comment;
+  dir_.Write("big.cnf", big);
+  std::string many = "[client]\n";
+  while (many.size() + 7 <= kMaxOptionFileBytes)
+    many += "port=1\n";
+  dir_.Write("many.cnf", many);
+  std::string twenty = "[client]\nport=5\n";
+  for (int i = 0; i < 20; ++i)
+    twenty += "!include big.cnf\n";
+  dir_.Write("twenty.cnf", twenty + "socket=/after\n");
+  dir_.Write("later.cnf", "[client]\nhost=later\n");
+
+  OptionFileSet set = Read({{Path("twenty.cnf")}, {Path("later.cnf")}});
+  // twenty.cnf and four copies of big.cnf (each just under 1 MiB) fit into 4 MiB, a fifth (on
+  // line 7) does not; nothing after it is read, in twenty.cnf or later files.
+  EXPECT_EQ(set.filesRead.size(), 5u);
+  EXPECT_EQ(ShowAll(set), std::vector<std::string>{"client/port=5@2"});
+  ASSERT_EQ(set.problems.size(), 1u);
+  EXPECT_EQ(
+      set.problems[0],
+      Path("twenty.cnf") +
+          ":7: the option files go beyond their budget of 4 MiB (bytes read and settings kept); " +
+          Path("big.cnf") + " and what follows it not read");
+
+  set = Read({{Path("many.cnf")}, {Path("later.cnf")}});
+  EXPECT_EQ(set.filesRead.size(), 1u);
+  EXPECT_LT(set.settings.size(), many.size() / 7);
+  EXPECT_GT(set.settings.size(), 1000u);
+  ASSERT_EQ(set.problems.size(), 1u);
+  EXPECT_TRUE(set.problems[0].starts_with(Path("many.cnf") + ":"));
+  EXPECT_TRUE(set.problems[0].ends_with(
+      ": the option files go beyond their budget of 4 MiB (bytes read and settings kept); the "
+      "rest of " +
+      Path("many.cnf") + " and what follows it not read"))
+      << set.problems[0];
+}
+
 TEST_F(OptionFileReaderFiles, MissingAndUnreadableFiles) {
   MakeDirectory("empty.d");
   MakeDirectory("dir.cnf");
