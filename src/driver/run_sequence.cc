@@ -9,6 +9,7 @@
 #include "driver/client_configuration.h"
 #include "driver/command_line.h"
 #include "driver/exit_codes.h"
+#include "driver/outcome_marker.h"
 #include "driver/run_log.h"
 #include "driver/statement_preparation.h"
 #include "driver/transaction_run.h"
@@ -44,7 +45,7 @@ void PrintSettingsTrace(std::FILE* console, const ConnectionSettings& settings) 
 // The run after its command line: settings, configuration, connection, statement, COMMIT.
 // Returns the exit code and leaves what the run log needs in *record.
 int RunStatement(CommandLine* commandLine, const ClientConfiguration& configuration,
-                 std::FILE* console, RunRecord* record) {
+                 std::FILE* console, std::FILE* errors, RunRecord* record) {
   ConnectionSettings settings;
   FillConnectionSettings(commandLine->settingsPath, &settings);
   if (commandLine->DebugMode)
@@ -61,8 +62,12 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
   DatabaseSession session;
   const DbResult connected = dbConnect(&session, settings.login, settings.password, settings.host,
                                        kDatabaseName, configuration.connection);
-  SecureWipeString(&settings.password);
+  const auto connectedAt = std::chrono::steady_clock::now();
+  // With outcome markers the password stays for a second connection that may settle the COMMIT.
+  if (configuration.outcomeTable.empty())
+    SecureWipeString(&settings.password);
   if (connected != DbResult::kOk) {
+    SecureWipeString(&settings.password);
     std::fprintf(console, "dbConnect_Status: %d\n", static_cast<int>(session.lastErrorNumber));
     record->errorNumber = session.lastErrorNumber;
     record->errorMessage = MaskQuotedParts(session.lastErrorMessage);
@@ -75,19 +80,30 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
                    &statementText, &statementReport) != 0) {
     record->errorMessage = DescribeStatementProblem(
         statementReport, StatementFileName(settings.dbSystem), commandLine->sectionName);
+    SecureWipeString(&settings.password);
     return kExitNoStatement;
   }
   // A statement whose text cannot be vouched for is not run; it fails like a refused statement.
   const uint32_t refusal =
       PrepareStatement(&session, configuration.textEncoding, statementReport.unicodeMarked,
                        &commandLine->parameters, &statementText);
+  OutcomeMarker marker;
+  if (!configuration.outcomeTable.empty())
+    marker = MakeOutcomeMarker(configuration.outcomeTable, configuration.outcomeDeadlineSeconds,
+                               configuration.outcomeRetentionDays, session, connectedAt,
+                               {settings.host, settings.login, settings.password, kDatabaseName,
+                                configuration.connection});
   TransactionOutcome outcome;
-  const int exitCode = RunTransaction(&session,
-                                      {.statementText = statementText,
-                                       .refusal = refusal,
-                                       .retries = configuration.retries,
-                                       .debugMode = commandLine->DebugMode},
-                                      console, &outcome);
+  const int exitCode =
+      RunTransaction(&session,
+                     {.statementText = statementText,
+                      .refusal = refusal,
+                      .retries = configuration.retries,
+                      .debugMode = commandLine->DebugMode,
+                      .marker = configuration.outcomeTable.empty() ? nullptr : &marker,
+                      .errors = errors},
+                     console, &outcome);
+  SecureWipeString(&settings.password);
   record->errorNumber = outcome.errorNumber;
   record->errorMessage =
       refusal != 0 ? RefusalMessage(refusal) : MaskQuotedParts(outcome.errorMessage);
@@ -116,7 +132,7 @@ int RunSequence(int argc, const char* const* argv, const RunEnvironment& environ
   RunRecord record;
   record.section = commandLine.sectionName;
   record.settingsPath = commandLine.settingsPath;
-  record.exitCode = RunStatement(&commandLine, configuration, console, &record);
+  record.exitCode = RunStatement(&commandLine, configuration, console, errors, &record);
   if (!configuration.log.empty()) {
     record.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - started)
