@@ -134,8 +134,9 @@ Try OnClusterNode(DatabaseSession* session, Settlement* s, const NodeState& stat
     return Try::kAgain;
   if (present)
     return s->copyOutcomeLost ? Try::kGiveUp : Try::kCommitted;
-  // A short lock wait: a lock on the marker here means the old transaction is open on this node.
-  if (dbQuery(session, "SET STATEMENT innodb_lock_wait_timeout = 1 FOR " + s->marker.insertText) !=
+  // Without waiting for a lock: a lock on the marker here means that the old transaction is still
+  // open on this node.
+  if (dbQuery(session, "SET STATEMENT innodb_lock_wait_timeout = 0 FOR " + s->marker.insertText) !=
       DbResult::kOk) {
     switch (session->lastErrorNumber) {
       case kErrorDuplicateKey:

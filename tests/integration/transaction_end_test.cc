@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutTest, ::testing::ValuesIn(kCutCases),
 
 // The COMMIT's answer lost in three ways, each run with outcome markers in {o} and without:
 //   - dropped after the server committed;
-//   - the COMMIT held back, the client cut off, and the COMMIT sent on a second later: with
+//   - the COMMIT held back, the client cut off, and the COMMIT sent on two seconds later: with
 //     markers, the run ends the old connection before it reads, so the late COMMIT finds no
 //     transaction; without, the late COMMIT commits after the run ended;
 //   - the connection falls silent after the COMMIT reached the server; `read-timeout` notices.

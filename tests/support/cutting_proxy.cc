@@ -62,13 +62,13 @@ bool CuttingProxy::Matches(const std::string& query) const {
   return false;
 }
 
-void CuttingProxy::OnAccepted(int client, int /*number*/) {
+void CuttingProxy::OnAccepted(int client, int number) {
   const int server = ConnectToServer(serverPort_);
   if (server < 0) {
     close(client);
     return;
   }
-  links_.push_back({client, server});
+  links_.push_back({.client = client, .server = server, .ruled = number == 1});
 }
 
 std::vector<int> CuttingProxy::Watched() const {
@@ -131,7 +131,7 @@ bool CuttingProxy::FromClient(Link* link) {
       continue;
     }
     std::string query = payload.substr(1);
-    link->cutting = Matches(query);
+    link->cutting = link->ruled && Matches(query);
     std::lock_guard lock(mutex_);
     queries_.push_back(std::move(query));
     if (link->cutting) {

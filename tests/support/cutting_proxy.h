@@ -5,7 +5,8 @@
 //
 // It reads the client's side as protocol packets (so the client must not use TLS or compression)
 // and records the text of every query (COM_QUERY) that it forwards. With a cut rule, what
-// happens to the first query of a connection that the rule matches is the proxy's Action:
+// happens to the first query of the first connection that the rule matches is the proxy's
+// Action (later connections, such as a client's second one after the cut, pass unchanged):
 //   kDropAnswer     the query is forwarded; the proxy waits for the server's answer, drops it
 //                   and closes both sides. The server has carried out the query, and the client
 //                   never learns its outcome.
@@ -42,7 +43,7 @@ class CuttingProxy final : public LoopbackListener {
   };
 
   enum class Action { kDropAnswer, kForwardLate, kFallSilent };
-  static constexpr int kForwardLateMs = 1000;
+  static constexpr int kForwardLateMs = 2000;
 
   CuttingProxy(uint16_t serverPort, Cut cut, std::string text = {},
                Action action = Action::kDropAnswer)
@@ -59,6 +60,7 @@ class CuttingProxy final : public LoopbackListener {
     int client;  // -1 once the proxy closed the client's side and keeps the server's
     int server;
     std::string pending{};  // the client's bytes of a packet not yet complete
+    bool ruled = false;     // the rule applies: the proxy's first connection
     // The rule matched: the link does what the action says from here on.
     bool cutting = false;
     bool silenced = false;  // kFallSilent: the first answer was dropped
