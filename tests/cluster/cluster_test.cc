@@ -515,7 +515,8 @@ TEST_F(ClusterTest, NodeKilledBehindTheBalancerWithOutcomeMarkers) {
     longestRun = std::max(longestRun, run.endedS - run.startedS);
     std::string out = run.result.out;
     std::replace(out.begin(), out.end(), '\n', ' ');
-    ++outcomes["exit " + std::to_string(exitCode) + (out.empty() ? "" : ": ") + out];
+    ++outcomes["exit " + std::to_string(exitCode) + (out.empty() ? "" : ": ") + out +
+               (run.result.err.empty() ? "" : "(and a line on standard error)")];
   }
   EXPECT_EQ(CheckEveryNodeHoldsTheCommittedRuns(load), 0);
 
