@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,8 +163,11 @@ Try TryOnce(Settlement* s) {
   const unsigned connectLimit = std::min(left, kMaxConnectSeconds);
   if (options.connectTimeoutSeconds == 0 || options.connectTimeoutSeconds > connectLimit)
     options.connectTimeoutSeconds = connectLimit;
-  options.readTimeoutSeconds = std::min(options.readTimeoutSeconds.value_or(left), left);
-  options.writeTimeoutSeconds = std::min(options.writeTimeoutSeconds.value_or(left), left);
+  // No limit (absent or 0) or one beyond the deadline becomes the time left.
+  for (std::optional<unsigned>* timeout :
+       {&options.readTimeoutSeconds, &options.writeTimeoutSeconds})
+    if (timeout->value_or(0) == 0 || **timeout > left)
+      *timeout = left;
 
   DatabaseSession session;
   std::string password(target.password);
