@@ -63,7 +63,11 @@ DbResult ReadNodeState(DatabaseSession* session, NodeState* state) {
                    "'wsrep_cluster_status', 'wsrep_local_state_comment')",
                    &rows) != DbResult::kOk)
     return DbResult::kFailed;
-  state->uptimeSeconds = std::strtoull(Lookup(rows, "Uptime").c_str(), nullptr, 10);
+  // Without Uptime a restart could not be told apart, and killing by thread id would be unsafe.
+  const std::string uptime = Lookup(rows, "Uptime");
+  if (uptime.empty())
+    return DbResult::kFailed;
+  state->uptimeSeconds = std::strtoull(uptime.c_str(), nullptr, 10);
   state->clusterReady = Lookup(rows, "wsrep_cluster_status") == "Primary" &&
                         Lookup(rows, "wsrep_local_state_comment") == "Synced";
   // A server built without cluster support has no such variable: the answer is empty.
