@@ -9,6 +9,7 @@
 #include "driver/client_configuration.h"
 #include "driver/command_line.h"
 #include "driver/exit_codes.h"
+#include "driver/outcome_marker.h"
 #include "driver/run_log.h"
 #include "driver/statement_preparation.h"
 #include "driver/transaction_run.h"
@@ -65,8 +66,12 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
   DatabaseSession session;
   const DbResult connected = dbConnect(&session, settings.login, settings.password, settings.host,
                                        kDatabaseName, configuration.connection);
-  SecureWipeString(&settings.password);
+  const auto connectedAt = std::chrono::steady_clock::now();
+  // With outcome markers the password stays for a second connection that may settle the COMMIT.
+  if (configuration.outcomeTable.empty())
+    SecureWipeString(&settings.password);
   if (connected != DbResult::kOk) {
+    SecureWipeString(&settings.password);
     std::fprintf(console, "dbConnect_Status: %d\n", static_cast<int>(session.lastErrorNumber));
     if (!session.refusal.empty()) {
       std::fflush(console);
@@ -83,6 +88,7 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
                    &statementText, &statementReport) != 0) {
     record->errorMessage = DescribeStatementProblem(
         statementReport, StatementFileName(settings.dbSystem), commandLine->sectionName);
+    SecureWipeString(&settings.password);
     return kExitNoStatement;
   }
   // A statement whose text cannot be vouched for is not run; it fails like a refused statement.
@@ -91,13 +97,23 @@ int RunStatement(CommandLine* commandLine, const ClientConfiguration& configurat
                        &commandLine->parameters, &statementText);
   masking.secrets.insert(masking.secrets.end(), commandLine->parameters.begin(),
                          commandLine->parameters.end());
+  OutcomeMarker marker;
+  if (!configuration.outcomeTable.empty())
+    marker = MakeOutcomeMarker(configuration.outcomeTable, configuration.outcomeDeadlineSeconds,
+                               configuration.outcomeRetentionDays, session, connectedAt,
+                               {settings.host, settings.login, settings.password, kDatabaseName,
+                                configuration.connection});
   TransactionOutcome outcome;
-  const int exitCode = RunTransaction(&session,
-                                      {.statementText = statementText,
-                                       .refusal = refusal,
-                                       .retries = configuration.retries,
-                                       .debugMode = commandLine->DebugMode},
-                                      console, &outcome);
+  const int exitCode =
+      RunTransaction(&session,
+                     {.statementText = statementText,
+                      .refusal = refusal,
+                      .retries = configuration.retries,
+                      .debugMode = commandLine->DebugMode,
+                      .marker = configuration.outcomeTable.empty() ? nullptr : &marker,
+                      .errors = errors},
+                     console, &outcome);
+  SecureWipeString(&settings.password);
   record->errorNumber = outcome.errorNumber;
   record->errorMessage =
       refusal != 0 ? RefusalMessage(refusal) : MaskRunMessage(outcome.errorMessage, masking);

@@ -1,5 +1,6 @@
 #include "driver/transaction_run.h"
 
+#include "driver/commit_settlement.h"
 #include "driver/exit_codes.h"
 #include "driver/retry_pause.h"
 
@@ -31,8 +32,12 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
                    TransactionOutcome* outcome) {
   for (int attempt = 0;; ++attempt) {
     const bool mayRetry = attempt < run.retries;
-    const UpdateResult update =
-        run.refusal == 0 ? dbUpdate(session, run.statementText) : UpdateResult::kFailed;
+    // A marker that cannot be written fails the attempt before its statement.
+    const bool markerFailed = run.refusal == 0 && run.marker != nullptr &&
+                              InsertOutcomeMarker(session, *run.marker) != DbResult::kOk;
+    const UpdateResult update = run.refusal == 0 && !markerFailed
+                                    ? dbUpdate(session, run.statementText)
+                                    : UpdateResult::kFailed;
     const uint32_t updateError = run.refusal != 0 ? run.refusal : session->lastErrorNumber;
     *outcome = TransactionOutcome{.errorNumber = updateError,
                                   .errorMessage = session->lastErrorMessage,
@@ -52,6 +57,11 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
     // not in the database.
     if (Failed(update)) {
       std::fprintf(console, "dbUpdate_Status: %d\n", static_cast<int>(updateError));
+      if (markerFailed && run.errors != nullptr) {
+        std::fflush(console);
+        std::fprintf(run.errors, "veldrano: cannot write the outcome marker into %s: %s\n",
+                     run.marker->table.c_str(), session->lastErrorMessage.c_str());
+      }
       // Whatever part of the statement finished before the error (a procedure's statements, the
       // earlier statements of a compound block, a CALL behind EXECUTE IMMEDIATE) is still in the
       // open transaction and must not be committed. A lost answer to the ROLLBACK changes
@@ -61,9 +71,19 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
     }
 
     if (dbCommit(session) == DbResult::kOk) {
+      if (run.marker != nullptr)
+        PurgeOldOutcomeMarkers(session, *run.marker);
       return kExitCommitted;
     }
     const uint32_t commitError = session->lastErrorNumber;
+    const CommitOutcome settled = run.marker != nullptr && CommitAnswerLost(commitError)
+                                      ? SettleLostCommit(*run.marker)
+                                      : CommitOutcome::kUnknown;
+    if (settled == CommitOutcome::kCommitted) {
+      outcome->errorNumber = commitError;
+      outcome->errorMessage = session->lastErrorMessage + " (settled: committed)";
+      return kExitCommitted;
+    }
     outcome->errorNumber = commitError;
     outcome->errorMessage = session->lastErrorMessage;
     outcome->rowsChanged = 0;
@@ -75,6 +95,10 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
       continue;
     }
     std::fprintf(console, "dbCommit_Status: %d\n", static_cast<int>(commitError));
+    if (settled == CommitOutcome::kNotCommitted) {
+      outcome->errorMessage += " (settled: not committed)";
+      return kExitStatementFailed;
+    }
     // A COMMIT that was sent and got no answer may have been carried out.
     return commitError == kErrorServerLost ? kExitCommitUnknown : kExitStatementFailed;
   }

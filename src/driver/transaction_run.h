@@ -16,6 +16,12 @@
 // Exit codes: kExitCommitted (58); kExitStatementFailed (4): nothing of the statement is in the
 // database; kExitCommitUnknown (5): the statement succeeded and the COMMIT was sent but its answer
 // was lost (2013), so the change may or may not be in the database.
+//
+// With an outcome marker (outcome_marker.h), each attempt sends the marker's INSERT before the
+// statement. A marker that cannot be written fails the run like its statement (the reason also
+// goes to `errors`), followed by ROLLBACK. A COMMIT whose answer was lost (2013 or 2006) is then
+// settled (commit_settlement.h): committed ends the run as a success (58, nothing printed); not
+// committed prints the COMMIT's line and ends with 4; unsettled ends as without a marker.
 #ifndef VELDRANO_DRIVER_TRANSACTION_RUN_H_
 #define VELDRANO_DRIVER_TRANSACTION_RUN_H_
 
@@ -25,6 +31,7 @@
 #include <string_view>
 
 #include "db/database_session.h"
+#include "driver/outcome_marker.h"
 
 namespace veldrano {
 
@@ -34,6 +41,8 @@ struct TransactionRun {
   uint32_t refusal = 0;
   int retries = 0;
   bool debugMode = false;
+  const OutcomeMarker* marker = nullptr;  // null: no outcome marker
+  std::FILE* errors = nullptr;            // for the marker's failure; null: not shown
 };
 
 // How the run ended, for the run log.
