@@ -41,17 +41,21 @@
 // unreadable or not a regular file is reported and skipped. Only regular files are read, and
 // they are opened without blocking, so a FIFO or device named by mistake cannot stall the run.
 // Includes nest at most kMaxIncludeDepth levels, a file that is already being read (an
-// include cycle) is not read again, and at most kMaxOptionFileReads files are read in all.
+// include cycle) is not read again, whatever name it is included by (files are told apart by
+// their identity, regular_file.h), and at most kMaxOptionFileReads files are read in all.
 // A file that appears twice without a cycle is read twice, its settings applying each time.
 #ifndef VELDRANO_SETTINGS_OPTION_FILES_H_
 #define VELDRANO_SETTINGS_OPTION_FILES_H_
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "settings/regular_file.h"
 
 namespace veldrano {
 
@@ -126,7 +130,7 @@ class OptionFileReader {
   // A file being read.
   struct Frame {
     std::string name;
-    std::string identity;  // its canonical path, to find include cycles
+    std::optional<FileIdentity> identity;  // to find include cycles; none for a text
     size_t problems = 0;
   };
 
@@ -135,7 +139,8 @@ class OptionFileReader {
   void ReadIncludedDirectory(const std::string& directory, const std::string& where);
   // True when another file may be read now; otherwise reports why not.
   bool MayOpen(const std::string& path, const std::string& where);
-  void ParseFile(std::string_view text, const std::string& fileName);
+  void ParseFile(std::string_view text, const std::string& fileName,
+                 std::optional<FileIdentity> identity);
   void ParseLines(std::string_view text, const std::string& fileName);
   void FollowDirective(std::string_view directive, const std::string& fileName,
                        const std::string& where);

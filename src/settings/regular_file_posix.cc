@@ -34,7 +34,7 @@ class FileDescriptor {
 }  // namespace
 
 RegularFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string* bytes,
-                                  std::string* reason) {
+                                  std::string* reason, FileIdentity* identity) {
   bytes->clear();
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -52,6 +52,10 @@ RegularFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes,
   if (!S_ISREG(status.st_mode)) {
     *reason = "not a regular file";
     return RegularFileStatus::kFailed;
+  }
+  if (identity != nullptr) {
+    identity->volume = static_cast<std::uint64_t>(status.st_dev);
+    identity->file = static_cast<std::uint64_t>(status.st_ino);
   }
   constexpr std::size_t kChunk = 16 * 1024;
   while (true) {
