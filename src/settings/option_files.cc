@@ -93,13 +93,6 @@ std::string DecodeValue(std::string_view value) {
   return decoded;
 }
 
-// The canonical path of `path` where it can be found, its normal form otherwise.
-std::string FileIdentity(const std::string& path) {
-  std::error_code error;
-  const fs::path canonical = fs::weakly_canonical(path, error);
-  return error ? fs::path(path).lexically_normal().string() : canonical.string();
-}
-
 }  // namespace
 
 std::vector<OptionFileLocation> OptionFileLocations(const OptionFileEnvironment& environment) {
@@ -145,7 +138,7 @@ void OptionFileReader::ReadText(std::string_view text, const std::string& fileNa
     return;
   ++fileReads_;
   set_.filesRead.push_back(fileName);
-  ParseFile(text, fileName);
+  ParseFile(text, fileName, std::nullopt);
 }
 
 void OptionFileReader::Report(std::string problem) {
@@ -190,13 +183,6 @@ bool OptionFileReader::MayOpen(const std::string& path, const std::string& where
            " levels deep; " + path + " not read");
     return false;
   }
-  const std::string identity = FileIdentity(path);
-  for (const Frame& frame : frames_) {
-    if (frame.identity == identity) {
-      Report(where + path + " is already being read (an include cycle); not read again");
-      return false;
-    }
-  }
   return true;
 }
 
@@ -206,12 +192,22 @@ void OptionFileReader::ReadFileFrom(const std::string& path, bool required,
     return;
   std::string bytes;
   std::string reason;
-  const RegularFileStatus status = ReadRegularFile(path, kMaxOptionFileBytes, &bytes, &reason);
+  FileIdentity identity;
+  const RegularFileStatus status =
+      ReadRegularFile(path, kMaxOptionFileBytes, &bytes, &reason, &identity);
   if (status == RegularFileStatus::kMissing && !required)
     return;
   if (status != RegularFileStatus::kLoaded) {
     Report(where.empty() ? path + ": cannot be read: " + reason
                          : where + "cannot read " + path + ": " + reason);
+    return;
+  }
+  // The identity of the file opened, not its name: a link or another spelling of the path
+  // cannot hide a cycle, and no name has to be resolved.
+  if (std::ranges::any_of(frames_,
+                          [&](const Frame& frame) { return frame.identity == identity; })) {
+    SecureWipeString(&bytes);
+    Report(where + path + " is already being read (an include cycle); not read again");
     return;
   }
   if (!Spend(bytes.size(), where, path)) {
@@ -220,7 +216,7 @@ void OptionFileReader::ReadFileFrom(const std::string& path, bool required,
   }
   ++fileReads_;
   set_.filesRead.push_back(path);
-  ParseFile(bytes, path);
+  ParseFile(bytes, path, identity);
   SecureWipeString(&bytes);  // the file may hold a password
 }
 
@@ -245,8 +241,9 @@ void OptionFileReader::ReadIncludedDirectory(const std::string& directory,
     ReadFileFrom((fs::path(directory) / name).string(), true, where);
 }
 
-void OptionFileReader::ParseFile(std::string_view text, const std::string& fileName) {
-  frames_.push_back({fileName, FileIdentity(fileName), 0});
+void OptionFileReader::ParseFile(std::string_view text, const std::string& fileName,
+                                 std::optional<FileIdentity> identity) {
+  frames_.push_back({fileName, identity, 0});
   ParseLines(text, fileName);
   frames_.pop_back();
 }

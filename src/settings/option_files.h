@@ -41,7 +41,8 @@
 // unreadable or not a regular file is reported and skipped. Only regular files are read, and
 // they are opened without blocking, so a FIFO or device named by mistake cannot stall the run.
 // Includes nest at most kMaxIncludeDepth levels, a file that is already being read (an
-// include cycle) is not read again, and at most kMaxOptionFileReads files are read in all.
+// include cycle) is not read again, whatever name it is included by (files are told apart by
+// their identity, regular_file.h), and at most kMaxOptionFileReads files are read in all.
 // All files of one reader share one budget of kOptionFileBudgetBytes (4 MiB): each file read
 // costs its size, and each setting kept the bytes of its texts plus the size of its record, so
 // that what the reading holds in memory stays near the budget whatever the files hold. Once the
@@ -52,11 +53,14 @@
 #define VELDRANO_SETTINGS_OPTION_FILES_H_
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "settings/regular_file.h"
 
 namespace veldrano {
 
@@ -134,7 +138,7 @@ class OptionFileReader {
   // A file being read.
   struct Frame {
     std::string name;
-    std::string identity;  // its canonical path, to find include cycles
+    std::optional<FileIdentity> identity;  // to find include cycles; none for a text
     size_t problems = 0;
   };
 
@@ -143,7 +147,8 @@ class OptionFileReader {
   void ReadIncludedDirectory(const std::string& directory, const std::string& where);
   // True when another file may be read now; otherwise reports why not.
   bool MayOpen(const std::string& path, const std::string& where);
-  void ParseFile(std::string_view text, const std::string& fileName);
+  void ParseFile(std::string_view text, const std::string& fileName,
+                 std::optional<FileIdentity> identity);
   void ParseLines(std::string_view text, const std::string& fileName);
   void FollowDirective(std::string_view directive, const std::string& fileName,
                        const std::string& where);

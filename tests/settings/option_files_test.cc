@@ -243,6 +243,27 @@ TEST_F(OptionFileReaderFiles, IncludeCyclesEndAndAreReported) {
                                   " is already being read (an include cycle); not read again"}));
 }
 
+// A cycle is found by the file, not by its name: through a symbolic link, a hard link (which no
+// resolving of names could see) and a path spelt another way.
+TEST_F(OptionFileReaderFiles, IncludeCyclesAreFoundUnderOtherNames) {
+  MakeDirectory("sub");
+  dir_.Write("a.cnf",
+             "[client]\nport=1\n!include soft.cnf\n!include hard.cnf\n"
+             "!include sub/../a.cnf\n!include sub/b.cnf\n");
+  dir_.Write("sub/b.cnf", "[client]\nsocket=/b\n");
+  std::filesystem::create_symlink(Path("a.cnf"), Path("soft.cnf"));
+  std::filesystem::create_hard_link(Path("a.cnf"), Path("hard.cnf"));
+
+  const OptionFileSet set = Read({{Path("a.cnf")}});
+  EXPECT_EQ(ShowWithFiles(set, dir_.path()),
+            (std::vector<std::string>{"a.cnf:client/port=1", "sub/b.cnf:client/socket=/b"}));
+  const std::string cycle = " is already being read (an include cycle); not read again";
+  EXPECT_EQ(set.problems,
+            (std::vector<std::string>{Path("a.cnf") + ":3: " + Path("soft.cnf") + cycle,
+                                      Path("a.cnf") + ":4: " + Path("hard.cnf") + cycle,
+                                      Path("a.cnf") + ":5: " + Path("sub/../a.cnf") + cycle}));
+}
+
 TEST_F(OptionFileReaderFiles, IncludeDepthIsLimited) {
   for (int i = 0; i < kMaxIncludeDepth + 3; ++i) {
     dir_.Write(
