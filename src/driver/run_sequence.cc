@@ -9,6 +9,7 @@
 #include "db/database_session.h"
 #include "driver/command_line.h"
 #include "driver/debug_trace.h"
+#include "driver/outcome_marker.h"
 #include "driver/run_log.h"
 #include "driver/transaction_run.h"
 #include "run/exit_codes.h"
@@ -22,8 +23,16 @@ namespace {
 // exit code and leaves what the run log needs in *record.
 int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunRecord* record) {
   const bool debug = plan->commandLine.DebugMode;
+  const ConnectionSettings& settings = plan->settings;
+  const ClientConfiguration& configuration = plan->configuration;
   if (debug)
-    PrintSettingsTrace(console, plan->settings);
+    PrintSettingsTrace(console, settings);
+  // What the run log's message must not show: the values as given and as sent, the password.
+  MessageMasking masking{.secrets = plan->commandLine.parameters,
+                         .shown = {settings.login, settings.host}};
+  masking.secrets.push_back(settings.password);
+  masking.secrets.insert(masking.secrets.end(), plan->texts.values.begin(),
+                         plan->texts.values.end());
 
   if (plan->emptyLogin.failed()) {
     WipePassword(plan);
@@ -33,28 +42,32 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunRecord*
     return kExitConnectFailed;
   }
   // The client library (and the TLS library with it) starts only for a run that connects, and
-  // ends after the connection is closed.
+  // ends after the last connection is closed.
   std::optional<ClientLibrary> clientLibrary;
   clientLibrary.emplace();
   DatabaseSession session;
-  const DbResult connected =
-      dbConnect(&session, plan->settings.login, plan->settings.password, plan->settings.host,
-                kDatabaseName, plan->configuration.connection);
-  WipePassword(plan);
+  const DbResult connected = dbConnect(&session, settings.login, settings.password, settings.host,
+                                       kDatabaseName, configuration.connection);
+  const auto connectedAt = std::chrono::steady_clock::now();
+  // With outcome markers the password stays for a second connection that may settle the COMMIT.
+  if (configuration.outcomeTable.empty())
+    WipePassword(plan);
   if (connected != DbResult::kOk) {
+    WipePassword(plan);
     std::fprintf(console, "dbConnect_Status: %d\n", session.problem.code);
     if (!session.refusal.empty()) {
       std::fflush(console);
       std::fprintf(errors, "veldrano: %s\n", session.refusal.c_str());
     }
     record->errorNumber = static_cast<uint32_t>(session.problem.code);
-    record->errorMessage = MaskQuotedParts(session.problem.message);
+    record->errorMessage = MaskRunMessage(session.problem.message, masking);
     return kExitConnectFailed;
   }
 
   if (debug)
     PrintStatementReadTrace(console);
   if (plan->statementProblem.failed()) {
+    WipePassword(plan);
     record->errorMessage = plan->statementProblem.message;
     dbClose(&session);
     return kExitNoStatement;
@@ -68,15 +81,26 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunRecord*
   if (!refusal.failed()) {
     refusal = PrepareOnConnection(&session, plan->texts, &statementText);
   }
+  OutcomeMarker marker;
+  if (!configuration.outcomeTable.empty())
+    marker = MakeOutcomeMarker(configuration.outcomeTable, configuration.outcomeDeadlineSeconds,
+                               configuration.outcomeRetentionDays, session, connectedAt,
+                               {settings.host, settings.login, settings.password, kDatabaseName,
+                                configuration.connection});
   TransactionOutcome outcome;
-  const int exitCode = RunTransaction(&session,
-                                      {.statementText = statementText,
-                                       .refusal = static_cast<uint32_t>(refusal.code),
-                                       .retries = plan->configuration.retries,
-                                       .debugMode = debug},
-                                      console, &outcome);
+  const int exitCode =
+      RunTransaction(&session,
+                     {.statementText = statementText,
+                      .refusal = static_cast<uint32_t>(refusal.code),
+                      .retries = configuration.retries,
+                      .debugMode = debug,
+                      .marker = configuration.outcomeTable.empty() ? nullptr : &marker,
+                      .errors = errors},
+                     console, &outcome);
+  WipePassword(plan);
   record->errorNumber = outcome.errorNumber;
-  record->errorMessage = refusal.failed() ? refusal.message : MaskQuotedParts(outcome.errorMessage);
+  record->errorMessage =
+      refusal.failed() ? refusal.message : MaskRunMessage(outcome.errorMessage, masking);
   record->rowsChanged = outcome.rowsChanged;
   record->attempts = outcome.attempts;
   dbClose(&session);

@@ -40,6 +40,7 @@ using test_support::ToolRun;
 
 constexpr char kSet[] = "SET AUTOCOMMIT = 0";
 constexpr char kCommit[] = "COMMIT";
+constexpr char kRollback[] = "ROLLBACK";
 
 // The debug trace's pieces, in the order a run prints them.
 constexpr char kDbBlock[] =
@@ -71,6 +72,10 @@ constexpr char kStatements[] =
     "SQL001=UPDATE {t} SET WHERE id = $parm01\n"
     "[XA]\n"
     "SQL001=XA START 'veldrano-it'\n"
+    "[VERSIONED]\n"
+    "SQL001=UPDATE {t} SET status = 1 /*!99999 '$parm01' */ WHERE id = 1\n"
+    "[VERSIONED_RUN]\n"
+    "SQL001=UPDATE {t} SET status = 1 /*!50000 , note = '$parm01' */ WHERE id = 1\n"
     "[NO_SQL001]\n"
     "SQL002=UPDATE {t} SET status = 8\n"
     "[EMPTY_SQL001]\n"
@@ -113,25 +118,40 @@ const Scenario kScenarios[] = {
      .args = {"SYNTAX", "{settings}", "1"},
      .exitCode = 4,
      .out = "dbUpdate_Status: 1064\n",
-     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kCommit}},
+     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kRollback}},
     {.name = "syntax error in debug mode",
      .args = {"SYNTAX", "{settings}", "1", "/D"},
      .exitCode = 4,
      .out = std::string(" Parm = '1'\n") + kDbBlock + kReadTrace + kFoundTrace +
             "\n SQL-Fehler : -1\ndbUpdate_Status: 1064\n",
-     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kCommit}},
+     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kRollback}},
     {.name = "statement refused to a user who may only read",
      .args = {"GETTERM", "{settings}", "1", "x"},
      .grant = Grant::kSelectOnly,
      .exitCode = 4,
      .out = "dbUpdate_Status: 1142\n",
-     .queries = {kSet, "UPDATE {t} SET status = 9, note = 'x' WHERE id = 1", kCommit}},
+     .queries = {kSet, "UPDATE {t} SET status = 9, note = 'x' WHERE id = 1", kRollback}},
     {.name = "COMMIT fails inside an open XA transaction",
      .args = {"XA", "{settings}", "/D"},
      .exitCode = 4,
      .out = std::string(kDbBlock) + kReadTrace + kFoundTrace +
             "\n SQL-Fehler : 1032\ndbCommit_Status: 1399\n",
      .queries = {kSet, "XA START 'veldrano-it'", kCommit}},
+    // The server skips a comment for versions above its own, so "*/" in the value would end the
+    // comment and run the rest; the tool cannot know how the server reads the comment and
+    // refuses the value: nothing is sent.
+    {.name = "value that would end a versioned comment",
+     .args = {"VERSIONED", "{settings}", "x*/, note = 0x70776e6564 /*"},
+     .exitCode = 4,
+     .out = "dbUpdate_Status: 1235\n",
+     .queries = {kSet, kRollback}},
+    // A versioned comment the server runs: a quoted value inside it is escaped as anywhere else.
+    {.name = "quoted value inside a versioned comment that runs",
+     .args = {"VERSIONED_RUN", "{settings}", "x', status = '9"},
+     .queries =
+         {kSet, "UPDATE {t} SET status = 1 /*!50000 , note = 'x\\', status = \\'9' */ WHERE id = 1",
+          kCommit},
+     .rows = {"1|Anna|1|x', status = '9"}},
     {.name = "wrong password",
      .args = {"GETTERM", "{settings}", "1", "x"},
      .login = Login::kWrongPassword,
