@@ -297,6 +297,18 @@ const CheckCase kCases[] = {
                "1366 (a text holds bytes that are not valid in the declared text-encoding; not "
                "sent))"},
      .absent = {"explain:"}},
+    // A value that could end the versioned comment its placeholder stands in is refused before
+    // anything is sent, by the check as by the run.
+    {.name = "a value that could end a versioned comment",
+     .statementFile = "[S]\nSQL001=UPDATE DEVAZOVI.{t} SET status = 9 /*!99999 $parm01 */ WHERE "
+                      "id = 1\n",
+     .args = {"S", "x */ y"},
+     .exitCode = kWouldFail,
+     .runExitCode = 4,
+     .lines = {"~statement: refused: dbUpdate_Status: 1235 \\(.*\\)",
+               "~result: a run would end with exit code 4 \\(statement: refused: "
+               "dbUpdate_Status: 1235 .*\\)"},
+     .absent = {"explain:"}},
     // Value 2's placeholder stands only in value 1: the run puts value 2 in where value 1 put
     // $parm02, so value 2 is judged, and refused, as the warnings say.
     {.name = "an invalid value reachable only through another value",
