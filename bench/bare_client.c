@@ -2,7 +2,7 @@
  * run one statement and commit it over the client library. It connects, sends
  * "SET AUTOCOMMIT = 0", the statement and "COMMIT", each followed by
  * mysql_store_result, and exits without closing the connection, as the tool
- * does. It reads no option file.
+ * does. It reads no option file unless asked to.
  *
  *   bare_client [OPTION]... HOST USER PASSWORD DATABASE STATEMENT
  *
@@ -16,6 +16,9 @@
  *   --ssl-ca FILE    TLS, the server's certificate verified against FILE; with
  *                    --as-tool the clear-text methods are allowed too, as the
  *                    tool allows them once the server is verified
+ *   --option-files   the library reads the standard option files (the files
+ *                    the tool reads, groups [client], [client-server],
+ *                    [client-mariadb] and [veldrano]) before connecting
  *
  * Exit status: 0 when all three texts ran, 1 on wrong usage, 2 when the
  * connection failed, 3 when a text failed. Errors go to standard error. */
@@ -45,15 +48,17 @@ static int RunText(MYSQL* connection, const char* text) {
 
 static int Usage(void) {
   fputs(
-      "usage: bare_client [--as-tool] [--socket PATH] [--port N] [--ssl-ca FILE]"
+      "usage: bare_client [--as-tool] [--option-files] [--socket PATH] [--port N] [--ssl-ca FILE]"
       " HOST USER PASSWORD DATABASE STATEMENT\n",
       stderr);
   return 1;
 }
 
 /* Sets the options asked for; 0 when the library refused one. */
-static int SetOptions(MYSQL* connection, int asTool, const char* sslCa) {
+static int SetOptions(MYSQL* connection, int asTool, int optionFiles, const char* sslCa) {
   my_bool yes = 1;
+  if (optionFiles && mysql_optionsv(connection, MYSQL_READ_DEFAULT_GROUP, "veldrano") != 0)
+    return 0;
   if (asTool) {
     const char* methods = sslCa != NULL ? kAuthMethodsWithClearText : kSafeAuthMethods;
     if (mysql_optionsv(connection, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds) != 0 ||
@@ -72,6 +77,7 @@ static int SetOptions(MYSQL* connection, int asTool, const char* sslCa) {
 int main(int argc, char** argv) {
   MYSQL* connection;
   int asTool = 0;
+  int optionFiles = 0;
   const char* socket = NULL;
   const char* sslCa = NULL;
   unsigned port = 0;
@@ -80,6 +86,11 @@ int main(int argc, char** argv) {
     const char* option = argv[next];
     if (strcmp(option, "--as-tool") == 0) {
       asTool = 1;
+      next += 1;
+      continue;
+    }
+    if (strcmp(option, "--option-files") == 0) {
+      optionFiles = 1;
       next += 1;
       continue;
     }
@@ -100,7 +111,7 @@ int main(int argc, char** argv) {
   argv += next;
 
   connection = mysql_init(NULL);
-  if (connection == NULL || !SetOptions(connection, asTool, sslCa) ||
+  if (connection == NULL || !SetOptions(connection, asTool, optionFiles, sslCa) ||
       mysql_real_connect(connection, argv[0], argv[1], argv[2], argv[3], port, socket, 0) == NULL) {
     fprintf(stderr, "bare_client: connect: %s\n",
             connection != NULL ? mysql_error(connection) : "out of memory");

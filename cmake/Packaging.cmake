@@ -76,6 +76,13 @@ else()
   message(WARNING "README.md is missing; the package will have no README")
 endif()
 
+# The Debian package carries the executables linked against the system's shared client library,
+# which Debian's security updates reach; a static build (VELDRANO_STATIC_CLIENT) makes none.
+if(VELDRANO_STATIC_CLIENT)
+  message(STATUS "Static client library: no Debian package from this build (see relink-kit)")
+  return()
+endif()
+
 # The Debian package: `cpack -G DEB` in the build directory, after a build.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veldrano)

@@ -12,6 +12,11 @@
 
 namespace veldrano {
 
+// Makes a write beyond the process's file size limit (POSIX: `ulimit -f`) fail with EFBIG, to be
+// handled like a full disk, instead of ending the program by SIGXFSZ halfway through a file.
+// Windows: nothing to do.
+void FailWritesBeyondSizeLimit();
+
 // Creates `path` for writing, failing with EEXIST when it exists already. POSIX: mode 0600, not
 // inherited by child processes. Windows: the permissions the directory passes on. Returns the
 // descriptor or -1.
@@ -39,6 +44,12 @@ struct ReplaceTarget {
 // Finds the file that `path` names. Returns 0 with *target filled (exists false when there is no
 // file), or an errno value, or -1 with *refusal saying, path first, why the path is no file to
 // replace ("P is not a regular file"; "P: the symbolic link changed while it was followed").
+// POSIX: a symbolic link is followed only when no other user could have planted or redirected
+// it: it belongs to the caller or root, and its directory and its target's directory each belong
+// to the caller or root and are writable by neither group nor others; otherwise *refusal names
+// the condition ("P: the symbolic link belongs to user N, neither the caller nor root"; "P: the
+// symbolic link is in D, which other users can write"; "P: the symbolic link leads to T in D,
+// which belongs to user N").
 int FindReplaceTarget(const std::string& path, ReplaceTarget* target, std::string* refusal);
 
 // Gives the open new file `fd` the owner and group of the existing target (POSIX; the owner

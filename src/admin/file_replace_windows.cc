@@ -50,6 +50,8 @@ std::wstring Wide(const std::string& text) {
 
 }  // namespace
 
+void FailWritesBeyondSizeLimit() {}
+
 int CreateNewFile(const std::string& path) {
   int fd = -1;
   const errno_t error =

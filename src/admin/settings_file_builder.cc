@@ -110,7 +110,9 @@ int BuildSettingsFile(std::string_view input, OtherKeys otherKeys, std::string* 
     const size_t lineEnd = input.find('\n');
     std::string_view line = input.substr(0, lineEnd);
     input.remove_prefix(lineEnd == std::string_view::npos ? input.size() : lineEnd + 1);
-    if (lineEnd != std::string_view::npos && !line.empty() && line.back() == '\r') {
+    // A CR ends a line before its LF, and also at the end of the input, where a CR LF may have
+    // lost its LF: a value never keeps a CR at its end.
+    if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
     if (line.empty() || line.front() == '#') {

@@ -3,8 +3,9 @@
 //
 // Each input line is split at its first '='; the key is the text before it,
 // the value everything after it, verbatim (blanks included). A carriage
-// return right before the line feed is dropped. Empty lines and lines whose
-// first character is '#' are skipped. Record k (from 1) is written as
+// return right before the line feed, or at the very end of the input, is
+// dropped (the last line's CR LF may have lost its LF). Empty lines and lines
+// whose first character is '#' are skipped. Record k (from 1) is written as
 //
 //   k;SETTINGS;\n
 //   k;KEY;HEX\n

@@ -53,8 +53,9 @@ int WriteAndSync(int fd, const std::string& data, unsigned mode) {
 }
 
 int Fail(const AdminStreams& streams, const std::string& path, std::string_view what, int error) {
-  std::fprintf(streams.err, "veldrano-admin: %s: %.*s: %s\n", path.c_str(),
-               static_cast<int>(what.size()), what.data(), std::strerror(error));
+  std::fprintf(streams.err, "veldrano-admin: %s: %.*s: %s%s\n", path.c_str(),
+               static_cast<int>(what.size()), what.data(), std::strerror(error),
+               error == EFBIG ? " (beyond the file size limit; see ulimit -f)" : "");
   return kAdminExitFailure;
 }
 
@@ -131,6 +132,9 @@ int Replace(const AdminStreams& streams, const std::string& path, const std::str
 }  // namespace
 
 int RunWriteSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
+  // A file size limit must cost the write, not the program: killed halfway, it would leave an
+  // empty settings file or a temporary file behind.
+  FailWritesBeyondSizeLimit();
   bool force = false;
   OtherKeys otherKeys = OtherKeys::kRefuse;
   bool optionsDone = false;

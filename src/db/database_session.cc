@@ -153,9 +153,6 @@ void dbClose(DatabaseSession* session) {
   session->connection.reset();
 }
 
-uint64_t dbConnectionId(const DatabaseSession* session) {
-  return session->connection ? mysql_thread_id(session->connection.get()) : 0;
-}
 
 UpdateResult JudgeAffectedRows(uint64_t affectedRows) {
   if (affectedRows == 0) {

@@ -107,8 +107,6 @@ DbResult dbRollback(DatabaseSession* session);
 // Closes the connection, if any, telling the server that the client is done.
 void dbClose(DatabaseSession* session);
 
-// The server's id of the session's connection (as CONNECTION_ID() gives it); 0 when closed.
-uint64_t dbConnectionId(const DatabaseSession* session);
 
 // For src/db's own units: takes the connection's last error into session->problem and returns
 // kFailed.

@@ -77,12 +77,13 @@ std::string TransactionReason(int exitCode, const TransactionOutcome& outcome, i
     return "COMMIT was sent but its answer was lost (" + message +
            "): outcome unknown; check the database before running the statement again";
   }
+  if (!outcome.markerProblem.empty()) {
+    return outcome.markerProblem;
+  }
   if (outcome.commitFailed) {
     return WithRetries("COMMIT failed: " + message, outcome, retries);
   }
-  return WithRetries(
-      "the statement failed: " + message + (outcome.rolledBack ? "; rolled back" : ""), outcome,
-      retries);
+  return WithRetries("the statement failed: " + message, outcome, retries);
 }
 
 std::vector<std::string> UnfilledPlaceholders(std::string_view statement, size_t valueCount) {

@@ -9,6 +9,7 @@
 #include "db/database_session.h"
 #include "driver/command_line.h"
 #include "driver/debug_trace.h"
+#include "driver/outcome_marker.h"
 #include "driver/run_log.h"
 #include "driver/run_reason.h"
 #include "driver/run_trace.h"
@@ -23,20 +24,33 @@ namespace {
 // of each step as the plan says (and on `errors` why the tool itself refused a login). Returns the
 // exit code and leaves what the run log needs in *record.
 int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunTrace* trace,
-                RunRecord* record) {
+                RunRecord* record, std::string* reason) {
   const bool debug = plan->commandLine.DebugMode;
+  const ConnectionSettings& settings = plan->settings;
+  const ClientConfiguration& configuration = plan->configuration;
   if (debug)
-    PrintSettingsTrace(console, plan->settings);
+    PrintSettingsTrace(console, settings);
+  // What the run log's message must not show: the values as given and as sent, the password.
+  MessageMasking masking{.secrets = plan->commandLine.parameters,
+                         .shown = {settings.login, settings.host}};
+  masking.secrets.push_back(settings.password);
+  masking.secrets.insert(masking.secrets.end(), plan->texts.values.begin(),
+                         plan->texts.values.end());
+  // Standard error shows neither the account nor the host (only /D and the trace do); the run
+  // log, the operator's, may.
+  MessageMasking errorsMasking{.secrets = masking.secrets,
+                               .shown = {configuration.connection.socket}};
+  masking.shown.push_back(configuration.connection.socket);
 
   if (plan->emptyLogin.failed()) {
     WipePassword(plan);
     std::fprintf(console, "dbConnect_Status: %d\n", plan->emptyLogin.code);
     record->errorNumber = static_cast<uint32_t>(plan->emptyLogin.code);
-    record->errorMessage = EmptyLoginReason(*plan);
+    record->errorMessage = *reason = EmptyLoginReason(*plan);
     return kExitConnectFailed;
   }
   // The client library (and the TLS library with it) starts only for a run that connects, and
-  // ends after the connection is closed.
+  // ends after the last connection is closed.
   std::optional<ClientLibrary> clientLibrary;
   clientLibrary.emplace();
   DatabaseSession session;
@@ -44,15 +58,20 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunTrace* 
     session.observer = trace;
   }
   trace->Connecting(*plan);
-  const DbResult connected =
-      dbConnect(&session, plan->settings.login, plan->settings.password, plan->settings.host,
-                kDatabaseName, plan->configuration.connection);
-  WipePassword(plan);
+  const DbResult connected = dbConnect(&session, settings.login, settings.password, settings.host,
+                                       kDatabaseName, configuration.connection);
+  const auto connectedAt = std::chrono::steady_clock::now();
+  // With outcome markers the password stays for a second connection that may settle the COMMIT.
+  if (configuration.outcomeTable.empty())
+    WipePassword(plan);
   if (connected != DbResult::kOk) {
+    WipePassword(plan);
     std::fprintf(console, "dbConnect_Status: %d\n", session.problem.code);
     record->errorNumber = static_cast<uint32_t>(session.problem.code);
     record->errorMessage = ConnectionReason(session.refusal, session.problem.code,
-                                            MaskQuotedParts(session.problem.message));
+                                            MaskRunMessage(session.problem.message, masking));
+    *reason = ConnectionReason(session.refusal, session.problem.code,
+                               MaskRunMessage(session.problem.message, errorsMasking));
     return kExitConnectFailed;
   }
   trace->Connected(session, plan->configuration.connection.sslVerifyServerCert);
@@ -60,7 +79,8 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunTrace* 
   if (debug)
     PrintStatementReadTrace(console);
   if (plan->statementProblem.failed()) {
-    record->errorMessage = NoStatementReason(plan->statementProblem);
+    WipePassword(plan);
+    record->errorMessage = *reason = NoStatementReason(plan->statementProblem);
     dbClose(&session);
     return kExitNoStatement;
   }
@@ -80,19 +100,33 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunTrace* 
     std::fflush(console);
     std::fprintf(errors, "veldrano: warning: %s\n", record->warnings.back().c_str());
   }
+  OutcomeMarker marker;
+  if (!configuration.outcomeTable.empty())
+    marker = MakeOutcomeMarker(configuration.outcomeTable, configuration.outcomeDeadlineSeconds,
+                               configuration.outcomeRetentionDays, session, connectedAt,
+                               {settings.host, settings.login, settings.password, kDatabaseName,
+                                configuration.connection});
   TransactionOutcome outcome;
-  const int exitCode = RunTransaction(&session,
-                                      {.statementText = statementText,
-                                       .refusal = static_cast<uint32_t>(refusal.code),
-                                       .retries = plan->configuration.retries,
-                                       .debugMode = debug},
-                                      console, &outcome);
+  const int exitCode =
+      RunTransaction(&session,
+                     {.statementText = statementText,
+                      .refusal = static_cast<uint32_t>(refusal.code),
+                      .retries = configuration.retries,
+                      .debugMode = debug,
+                      .marker = configuration.outcomeTable.empty() ? nullptr : &marker},
+                     console, &outcome);
+  WipePassword(plan);
   record->errorNumber = outcome.errorNumber;
   if (refusal.failed()) {
-    record->errorMessage = RefusedTextReason(refusal);
+    record->errorMessage = *reason = RefusedTextReason(refusal);
   } else if (exitCode != kExitCommitted) {
-    record->errorMessage = TransactionReason(exitCode, outcome, plan->configuration.retries,
-                                             MaskQuotedParts(outcome.errorMessage));
+    record->errorMessage = TransactionReason(exitCode, outcome, configuration.retries,
+                                             MaskRunMessage(outcome.errorMessage, masking));
+    *reason = TransactionReason(exitCode, outcome, configuration.retries,
+                                MaskRunMessage(outcome.errorMessage, errorsMasking));
+  } else {
+    // A COMMIT whose lost answer was settled as committed: the log says how it was settled.
+    record->errorMessage = MaskRunMessage(outcome.errorMessage, masking);
   }
   record->rowsChanged = outcome.rowsChanged;
   record->attempts = outcome.attempts;
@@ -123,10 +157,11 @@ int RunSequence(int argc, const char* const* argv, const RunEnvironment& environ
   record.settingsPath = plan.commandLine.settingsPath;
   RunTrace trace(environment.trace ? errors : nullptr, console);
   trace.Planned(plan);
-  record.exitCode = ExecutePlan(&plan, console, errors, &trace, &record);
+  std::string reason;
+  record.exitCode = ExecutePlan(&plan, console, errors, &trace, &record, &reason);
   if (record.exitCode != kExitCommitted) {
     std::fflush(console);
-    std::fprintf(errors, "veldrano: %s\n", record.errorMessage.c_str());
+    std::fprintf(errors, "veldrano: %s\n", reason.c_str());
   }
   const std::string& log = plan.configuration.log;
   if (!log.empty()) {

@@ -48,7 +48,7 @@ void RunTrace::Line(const std::string& text) {
 }
 
 std::string RunTrace::Masked(std::string_view text) const {
-  return MaskQuotedParts(text);
+  return MaskRunMessage(text, MessageMasking{.secrets = secrets_, .shown = shown_});
 }
 
 void RunTrace::Planned(const RunPlan& plan) {

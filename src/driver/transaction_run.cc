@@ -1,8 +1,8 @@
 #include "driver/transaction_run.h"
 
+#include "driver/commit_settlement.h"
 #include "driver/retry_pause.h"
 #include "run/exit_codes.h"
-#include "statement/sql_context.h"
 
 namespace veldrano {
 namespace {
@@ -32,8 +32,12 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
                    TransactionOutcome* outcome) {
   for (int attempt = 0;; ++attempt) {
     const bool mayRetry = attempt < run.retries;
-    const UpdateResult update =
-        run.refusal == 0 ? dbUpdate(session, run.statementText) : UpdateResult::kFailed;
+    // A marker that cannot be written fails the attempt before its statement.
+    const bool markerFailed = run.refusal == 0 && run.marker != nullptr &&
+                              InsertOutcomeMarker(session, *run.marker) != DbResult::kOk;
+    const UpdateResult update = run.refusal == 0 && !markerFailed
+                                    ? dbUpdate(session, run.statementText)
+                                    : UpdateResult::kFailed;
     const uint32_t updateError =
         run.refusal != 0 ? run.refusal : static_cast<uint32_t>(session->problem.code);
     *outcome = TransactionOutcome{.errorNumber = updateError,
@@ -52,28 +56,39 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
       std::fprintf(console, "\n SQL-Fehler : %d\n", SqlErrorNumber(update));
     // A failed statement is reported whatever the mode: the caller must learn that its change is
     // not in the database.
-    if (Failed(update))
+    if (Failed(update)) {
       std::fprintf(console, "dbUpdate_Status: %d\n", static_cast<int>(updateError));
-    if (update == UpdateResult::kFailedAfterResults ||
-        (Failed(update) && run.refusal == 0 && StartsWithKeyword(run.statementText, "CALL"))) {
-      // The procedure's statements that finished before the error keep their changes in the
-      // open transaction; they must not be committed.
+      if (markerFailed) {
+        outcome->markerProblem = "cannot write the outcome marker into " + run.marker->table +
+                                 ": " + session->problem.message;
+      }
+      // Whatever part of the statement finished before the error (a procedure's statements, the
+      // earlier statements of a compound block, a CALL behind EXECUTE IMMEDIATE) is still in the
+      // open transaction and must not be committed. A lost answer to the ROLLBACK changes
+      // nothing: the server rolls back the transaction of a connection that went away.
       dbRollback(session);
-      outcome->rolledBack = true;
       return kExitStatementFailed;
     }
 
     if (dbCommit(session) == DbResult::kOk) {
-      return Failed(update) ? kExitStatementFailed : kExitCommitted;
+      if (run.marker != nullptr)
+        PurgeOldOutcomeMarkers(session, *run.marker);
+      return kExitCommitted;
     }
     const uint32_t commitError = static_cast<uint32_t>(session->problem.code);
-    if (!Failed(update)) {
+    const CommitOutcome settled = run.marker != nullptr && CommitAnswerLost(commitError)
+                                      ? SettleLostCommit(*run.marker)
+                                      : CommitOutcome::kUnknown;
+    if (settled == CommitOutcome::kCommitted) {
       outcome->errorNumber = commitError;
-      outcome->errorMessage = session->problem.message;
-      outcome->rowsChanged = 0;
-      outcome->commitFailed = true;
+      outcome->errorMessage = session->problem.message + " (settled: committed)";
+      return kExitCommitted;
     }
-    if (!Failed(update) && commitError == kErrorDeadlock && mayRetry) {
+    outcome->errorNumber = commitError;
+    outcome->errorMessage = session->problem.message;
+    outcome->rowsChanged = 0;
+    outcome->commitFailed = true;
+    if (commitError == kErrorDeadlock && mayRetry) {
       if (run.debugMode)
         std::fprintf(console, "\n Wiederholung %d nach Fehler %d\n", attempt + 1,
                      static_cast<int>(commitError));
@@ -81,11 +96,12 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
       continue;
     }
     std::fprintf(console, "dbCommit_Status: %d\n", static_cast<int>(commitError));
-    // A COMMIT that was sent and got no answer may have been carried out.
-    if (!Failed(update) && commitError == kErrorServerLost) {
-      return kExitCommitUnknown;
+    if (settled == CommitOutcome::kNotCommitted) {
+      outcome->errorMessage += " (settled: not committed)";
+      return kExitStatementFailed;
     }
-    return kExitStatementFailed;
+    // A COMMIT that was sent and got no answer may have been carried out.
+    return commitError == kErrorServerLost ? kExitCommitUnknown : kExitStatementFailed;
   }
 }
 

@@ -19,6 +19,8 @@ constexpr std::string_view kToolGroup = "veldrano";
 constexpr unsigned kMaxPort = 65535;
 constexpr unsigned kMaxRetries = 10;
 constexpr unsigned kMaxSeconds = std::numeric_limits<unsigned>::max();
+constexpr unsigned kMaxOutcomeDeadline = 3600;   // seconds
+constexpr unsigned kMaxOutcomeRetention = 3650;  // days
 
 // The values a key allows, for the warning about an invalid one.
 constexpr std::string_view kBooleanValues = "1, 0, ON, OFF, TRUE, FALSE or no value";
@@ -57,6 +59,20 @@ std::optional<unsigned> ParseUnsigned(std::string_view text, unsigned max) {
   if (text.empty() || text.front() == '-' || error != std::errc() || stop != end || number > max)
     return std::nullopt;
   return static_cast<unsigned>(number);
+}
+
+// "table" or "db.table", each part of letters, digits, '_' and '$' (at most 64), so that it can be
+// put between backquotes and into SQL as it is.
+bool IsTableName(std::string_view name) {
+  const size_t dot = name.find('.');
+  const auto part = [](std::string_view p) {
+    return !p.empty() && p.size() <= 64 && std::ranges::all_of(p, [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             c == '_' || c == '$';
+    });
+  };
+  return dot == std::string_view::npos ? part(name)
+                                       : part(name.substr(0, dot)) && part(name.substr(dot + 1));
 }
 
 std::optional<bool> ParseBoolean(std::string_view text) {
@@ -252,7 +268,8 @@ bool Loader::ApplyConnectionKey(const OptionSetting& setting) {
 bool Loader::ApplyToolKey(const OptionSetting& setting) {
   const std::string& key = setting.key;
   if (key != "read-timeout" && key != "write-timeout" && key != "text-encoding" &&
-      key != "retries" && key != "log") {
+      key != "retries" && key != "log" && key != "outcome-table" && key != "outcome-deadline" &&
+      key != "outcome-retention") {
     return false;
   }
   const std::string* text = Value(setting);
@@ -285,6 +302,20 @@ bool Loader::ApplyToolKey(const OptionSetting& setting) {
     allowed = "0 to 10";
     if (valid)
       configuration_->retries = static_cast<int>(*retries);
+  } else if (key == "outcome-table") {
+    valid = IsTableName(*text);
+    allowed = "a table name (letters, digits, _ and $), optionally DATABASE.TABLE";
+    if (valid)
+      configuration_->outcomeTable = *text;
+  } else if (key == "outcome-deadline" || key == "outcome-retention") {
+    const bool deadline = key == "outcome-deadline";
+    const std::optional<unsigned> number =
+        ParseUnsigned(*text, deadline ? kMaxOutcomeDeadline : kMaxOutcomeRetention);
+    valid = number.has_value() && *number > 0;
+    allowed = deadline ? "1 to 3600 seconds" : "1 to 3650 days";
+    if (valid)
+      (deadline ? configuration_->outcomeDeadlineSeconds : configuration_->outcomeRetentionDays) =
+          *number;
   } else {
     // A relative path would depend on the working directory the caller happens to use.
     valid = *text == "syslog" || std::filesystem::path(*text).is_absolute();

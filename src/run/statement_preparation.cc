@@ -36,7 +36,13 @@ Problem PrepareOnConnection(DatabaseSession* session, const PreparedTexts& texts
   }
   *statementText = texts.statement;
   const ConnectionQuoting quoting(session);
-  if (!SubstituteParameters(texts.values, quoting, statementText)) {
+  const SubstitutionResult substituted = SubstituteParameters(texts.values, quoting, statementText);
+  if (substituted == SubstitutionResult::kValueInVersionedComment) {
+    return {kValueInVersionedComment,
+            "a value holds */ or /* and its placeholder stands in a versioned comment, which the "
+            "server may skip; not sent"};
+  }
+  if (substituted != SubstitutionResult::kDone) {
     // The failed question left its number; without one, say that the escaping is not vouched for.
     return {session->problem.code != 0 ? session->problem.code : kUnknownCharacterSet,
             "the SQL mode could not be learned for a placeholder inside \"...\""};

@@ -11,9 +11,11 @@
 // utf8mb4 (one "SET NAMES"), since the escaping of such bytes depends on the character set the
 // server parses in, whatever its configuration set for the connection; an all-ASCII run sends
 // nothing more. Then the values go into the placeholders, escaped by the connection. It refuses
-// the statement with 1115 when the server would not parse utf8mb4 (its "unknown character set"),
-// or with the server's or library's number when the SQL mode, asked for a placeholder inside
-// "...", could not be learned.
+// the statement with 1115 when the server would not parse utf8mb4 (its "unknown character set");
+// with 1235 when a value holding "*/" or "/*" would stand in a versioned comment (/*!NNNNN ...
+// */), which the server may skip, so the value could end it (the server's "not supported yet";
+// see parameter_substitution.h); or with the server's or library's number when the SQL mode,
+// asked for a placeholder inside "...", could not be learned. Nothing is sent then.
 //
 // A refusal is a Problem whose code is the number the run reports as its statement's error and
 // whose message says why, for the run log and operators.
@@ -31,6 +33,7 @@ namespace veldrano {
 
 inline constexpr int kIncorrectStringValue = 1366;
 inline constexpr int kUnknownCharacterSet = 1115;
+inline constexpr int kValueInVersionedComment = 1235;
 
 // The run's texts before the connection: converted, judged, unreachable values emptied.
 struct PreparedTexts {

@@ -90,13 +90,6 @@ std::string DecodeValue(std::string_view value) {
   return decoded;
 }
 
-// The canonical path of `path` where it can be found, its normal form otherwise.
-std::string FileIdentity(const std::string& path) {
-  std::error_code error;
-  const fs::path canonical = fs::weakly_canonical(path, error);
-  return error ? fs::path(path).lexically_normal().string() : canonical.string();
-}
-
 }  // namespace
 
 std::vector<OptionFileLocation> OptionFileLocations(const OptionFileEnvironment& environment) {
@@ -138,11 +131,11 @@ void OptionFileReader::ReadFile(const std::string& path, bool required) {
 }
 
 void OptionFileReader::ReadText(std::string_view text, const std::string& fileName) {
-  if (!MayOpen(fileName, ""))
+  if (!MayOpen(fileName, "") || !Spend(text.size(), "", fileName))
     return;
   ++fileReads_;
   set_.filesRead.push_back(fileName);
-  ParseFile(text, fileName);
+  ParseFile(text, fileName, std::nullopt);
 }
 
 void OptionFileReader::Report(std::string problem) {
@@ -157,7 +150,23 @@ void OptionFileReader::Report(std::string problem) {
   set_.problems.push_back(std::move(problem));
 }
 
+bool OptionFileReader::Spend(size_t cost, const std::string& where, const std::string& what) {
+  if (!budgetSpentUp_ && cost <= kOptionFileBudgetBytes - budgetSpent_) {
+    budgetSpent_ += cost;
+    return true;
+  }
+  if (!budgetSpentUp_) {
+    budgetSpentUp_ = true;
+    Report(where + "the option files go beyond their budget of " +
+           std::to_string(kOptionFileBudgetBytes >> 20) + " MiB (bytes read and settings kept); " +
+           what + " and what follows it not read");
+  }
+  return false;
+}
+
 bool OptionFileReader::MayOpen(const std::string& path, const std::string& where) {
+  if (budgetSpentUp_)
+    return false;
   if (fileReads_ >= kMaxOptionFileReads) {
     if (!readLimitReported_) {
       Report(where + "more than " + std::to_string(kMaxOptionFileReads) +
@@ -171,13 +180,6 @@ bool OptionFileReader::MayOpen(const std::string& path, const std::string& where
            " levels deep; " + path + " not read");
     return false;
   }
-  const std::string identity = FileIdentity(path);
-  for (const Frame& frame : frames_) {
-    if (frame.identity == identity) {
-      Report(where + path + " is already being read (an include cycle); not read again");
-      return false;
-    }
-  }
   return true;
 }
 
@@ -187,7 +189,9 @@ void OptionFileReader::ReadFileFrom(const std::string& path, bool required,
     return;
   std::string bytes;
   std::string reason;
-  const RegularFileStatus status = ReadRegularFile(path, kMaxOptionFileBytes, &bytes, &reason);
+  FileIdentity identity;
+  const RegularFileStatus status =
+      ReadRegularFile(path, kMaxOptionFileBytes, &bytes, &reason, &identity);
   if (status == RegularFileStatus::kMissing && !required)
     return;
   if (status != RegularFileStatus::kLoaded) {
@@ -195,9 +199,21 @@ void OptionFileReader::ReadFileFrom(const std::string& path, bool required,
                          : where + "cannot read " + path + ": " + reason);
     return;
   }
+  // The identity of the file opened, not its name: a link or another spelling of the path
+  // cannot hide a cycle, and no name has to be resolved.
+  if (std::ranges::any_of(frames_,
+                          [&](const Frame& frame) { return frame.identity == identity; })) {
+    SecureWipeString(&bytes);
+    Report(where + path + " is already being read (an include cycle); not read again");
+    return;
+  }
+  if (!Spend(bytes.size(), where, path)) {
+    SecureWipeString(&bytes);
+    return;
+  }
   ++fileReads_;
   set_.filesRead.push_back(path);
-  ParseFile(bytes, path);
+  ParseFile(bytes, path, identity);
   SecureWipeString(&bytes);  // the file may hold a password
 }
 
@@ -222,8 +238,9 @@ void OptionFileReader::ReadIncludedDirectory(const std::string& directory,
     ReadFileFrom((fs::path(directory) / name).string(), true, where);
 }
 
-void OptionFileReader::ParseFile(std::string_view text, const std::string& fileName) {
-  frames_.push_back({fileName, FileIdentity(fileName), 0});
+void OptionFileReader::ParseFile(std::string_view text, const std::string& fileName,
+                                 std::optional<FileIdentity> identity) {
+  frames_.push_back({fileName, identity, 0});
   ParseLines(text, fileName);
   frames_.pop_back();
 }
@@ -252,6 +269,8 @@ void OptionFileReader::ParseLines(std::string_view text, const std::string& file
     }
     if (line.front() == '!') {
       FollowDirective(line.substr(1), fileName, where);
+      if (budgetSpentUp_)
+        return;
       continue;
     }
     if (line.front() == '[') {
@@ -293,6 +312,10 @@ void OptionFileReader::ParseLines(std::string_view text, const std::string& file
       setting.value = DecodeValue(Trim(content.substr(equals + 1)));
     setting.file = fileName;
     setting.line = lineNumber;
+    const size_t cost = sizeof setting + setting.group.size() + setting.key.size() +
+                        setting.value.size() + setting.file.size();
+    if (!Spend(cost, where, "the rest of " + fileName))
+      return;
     set_.settings.push_back(std::move(setting));
   }
 }

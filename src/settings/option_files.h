@@ -41,17 +41,28 @@
 // unreadable or not a regular file is reported and skipped. Only regular files are read, and
 // they are opened without blocking, so a FIFO or device named by mistake cannot stall the run.
 // Includes nest at most kMaxIncludeDepth levels, a file that is already being read (an
-// include cycle) is not read again, and at most kMaxOptionFileReads files are read in all.
+// include cycle) is not read again, whatever name it is included by (files are told apart by
+// their identity, regular_file.h), and at most kMaxOptionFileReads files are read in all.
+// All files of one reader share one budget of kOptionFileBudgetBytes (4 MiB): each file read
+// costs its size, and each setting kept the bytes of its texts plus the size of its record, so
+// that what the reading holds in memory stays near the budget whatever the files hold. Once the
+// next file or setting would go beyond it, nothing more is read, not even the rest of the files
+// being read, and one problem says where the reading stopped.
 // A file that appears twice without a cycle is read twice, its settings applying each time.
 #ifndef VELDRANO_SETTINGS_OPTION_FILES_H_
 #define VELDRANO_SETTINGS_OPTION_FILES_H_
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// Group names and word values compare by ASCII case folding (EqualsIgnoringAsciiCase).
+#include "settings/ascii.h"
+#include "settings/regular_file.h"
 
 namespace veldrano {
 
@@ -59,6 +70,8 @@ inline constexpr int kMaxIncludeDepth = 10;
 inline constexpr size_t kMaxOptionFileReads = 256;
 // A larger file is reported and not read: option files are a few kilobytes.
 inline constexpr size_t kMaxOptionFileBytes = size_t{1} << 20;
+// What all the files of one reader may cost in all (see above).
+inline constexpr size_t kOptionFileBudgetBytes = size_t{4} << 20;
 // Problems listed per file read; the rest are summed up in one line.
 inline constexpr size_t kMaxProblemsPerFile = 20;
 
@@ -127,7 +140,7 @@ class OptionFileReader {
   // A file being read.
   struct Frame {
     std::string name;
-    std::string identity;  // its canonical path, to find include cycles
+    std::optional<FileIdentity> identity;  // to find include cycles; none for a text
     size_t problems = 0;
   };
 
@@ -136,7 +149,8 @@ class OptionFileReader {
   void ReadIncludedDirectory(const std::string& directory, const std::string& where);
   // True when another file may be read now; otherwise reports why not.
   bool MayOpen(const std::string& path, const std::string& where);
-  void ParseFile(std::string_view text, const std::string& fileName);
+  void ParseFile(std::string_view text, const std::string& fileName,
+                 std::optional<FileIdentity> identity);
   void ParseLines(std::string_view text, const std::string& fileName);
   void FollowDirective(std::string_view directive, const std::string& fileName,
                        const std::string& where);
@@ -148,6 +162,10 @@ class OptionFileReader {
   std::vector<Frame> frames_;  // the files being read, outermost first
   size_t fileReads_ = 0;
   bool readLimitReported_ = false;
+  // Takes `cost` bytes from the budget. Returns false, reporting once, when they are not left.
+  bool Spend(size_t cost, const std::string& where, const std::string& what);
+  size_t budgetSpent_ = 0;
+  bool budgetSpentUp_ = false;
 };
 
 // Reads `files` in order, keeping the settings of `groups`.

@@ -35,7 +35,7 @@ class FileDescriptor {
 }  // namespace
 
 RegularFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string* bytes,
-                                  std::string* reason) {
+                                  std::string* reason, FileIdentity* identity) {
   bytes->clear();
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -54,10 +54,17 @@ RegularFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes,
     *reason = "not a regular file";
     return RegularFileStatus::kFailed;
   }
+  if (identity != nullptr) {
+    identity->volume = static_cast<std::uint64_t>(status.st_dev);
+    identity->file = static_cast<std::uint64_t>(status.st_ino);
+  }
+  // Room for the size the file has now and one byte more, so that a file of that size is read
+  // whole by the first read and its end found by the second; a file that grows meanwhile gets
+  // further chunks. (A resize zero-fills what it adds: a fixed chunk far larger than an option
+  // file cost more than the rest of the reading.)
   constexpr std::size_t kChunk = 16 * 1024;
-  // Room for the whole file and the last, empty read: a large file is held once.
-  if (status.st_size > 0 && static_cast<std::uintmax_t>(status.st_size) <= maxBytes)
-    bytes->reserve(static_cast<std::size_t>(status.st_size) + kChunk);
+  const std::size_t expected = static_cast<std::size_t>(status.st_size);
+  std::size_t room = (expected < maxBytes ? expected : maxBytes) + 1;
   while (true) {
     const std::size_t used = bytes->size();
     if (used > maxBytes) {
@@ -65,8 +72,10 @@ RegularFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes,
       *reason = "larger than " + std::to_string(maxBytes) + " bytes";
       return RegularFileStatus::kFailed;
     }
-    bytes->resize(used + kChunk);
-    const ssize_t n = ::read(file.get(), bytes->data() + used, kChunk);
+    if (room == 0)
+      room = kChunk;
+    bytes->resize(used + room);
+    const ssize_t n = ::read(file.get(), bytes->data() + used, room);
     if (n < 0 && errno == EINTR) {
       bytes->resize(used);
       continue;
@@ -79,6 +88,7 @@ RegularFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes,
     bytes->resize(used + static_cast<std::size_t>(n));
     if (n == 0)
       return RegularFileStatus::kLoaded;
+    room -= static_cast<std::size_t>(n);
   }
 }
 

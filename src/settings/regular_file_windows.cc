@@ -37,7 +37,7 @@ bool IsMissing(DWORD error) {
 }  // namespace
 
 RegularFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string* bytes,
-                                  std::string* reason) {
+                                  std::string* reason, FileIdentity* identity) {
   bytes->clear();
   // A directory cannot be opened as a file (the attempt reads as "access denied"); ask first so
   // that the reason says what it is.
@@ -64,6 +64,15 @@ RegularFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes,
   if (GetFileType(file.get()) != FILE_TYPE_DISK) {
     *reason = "not a regular file";
     return RegularFileStatus::kFailed;
+  }
+  if (identity != nullptr) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file.get(), &information)) {
+      *reason = ErrorText(GetLastError());
+      return RegularFileStatus::kFailed;
+    }
+    identity->volume = information.dwVolumeSerialNumber;
+    identity->file = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
   }
   constexpr DWORD kChunk = 16 * 1024;
   // Room for the whole file and the last, empty read: a large file is held once.

@@ -10,6 +10,14 @@ namespace {
 
 constexpr std::size_t kPlaceholderLength = 7;
 
+// Whether a "*/" or "/*" in `text` has a byte among the `length` bytes written at `begin`: one in
+// the value, or one that the value (or its absence) forms with the bytes on either side.
+bool MarksAComment(std::string_view text, std::size_t begin, std::size_t length) {
+  const std::size_t from = begin > 0 ? begin - 1 : 0;
+  const std::string_view around = text.substr(from, begin + length + 1 - from);
+  return around.find("*/") != std::string_view::npos || around.find("/*") != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string PlaceholderFor(std::size_t position) {
@@ -35,8 +43,8 @@ std::vector<bool> ReachableValues(std::string_view statementText,
   return reachable;
 }
 
-bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuoting& quoting,
-                          std::string* statementText) {
+SubstitutionResult SubstituteParameters(std::span<const std::string> parameters,
+                                        const SqlQuoting& quoting, std::string* statementText) {
   const std::size_t last =
       parameters.size() < kLastPlaceholderPosition ? parameters.size() : kLastPlaceholderPosition;
   const bool backslashEscapes = quoting.BackslashEscapes();
@@ -46,7 +54,7 @@ bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuot
   bool ansiQuotes = false;
   if (statementText->find('"') != std::string::npos &&
       statementText->find("$parm") != std::string::npos && !quoting.AnsiQuotes(&ansiQuotes)) {
-    return false;
+    return SubstitutionResult::kSqlModeUnknown;
   }
   // Where the context scan may resume: a replacement changes the text only from the placeholder
   // on (or its escaping backslash), so the scan need not start over for a later placeholder.
@@ -93,9 +101,12 @@ bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuot
     replaced.append(text, 0, begin);
     replaced.append(written);
     replaced.append(text, found + kPlaceholderLength);
+    if (where.inVersionedComment && MarksAComment(replaced, begin, written.size())) {
+      return SubstitutionResult::kValueInVersionedComment;
+    }
     text.swap(replaced);
   }
-  return true;
+  return SubstitutionResult::kDone;
 }
 
 }  // namespace veldrano

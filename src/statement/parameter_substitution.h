@@ -20,6 +20,13 @@
 //   - inside a `...` identifier: each backtick doubled;
 //   - anywhere else, comments included: verbatim, so numbers, lists and SQL fragments that
 //     callers pass on purpose keep working.
+//
+// A placeholder inside an executable comment with a version number (/*!50700 ... */,
+// /*M!100500 ... */) is read as SQL, as the server reads it when it runs the comment; but a
+// server below that version skips the comment up to the first */ (a /* inside opening a nested
+// comment), whatever quotes stand in it. A value holding "*/" or "/*", or forming one with the
+// bytes beside its placeholder, would then end the comment early, or make it run on, and turn
+// text meant as a literal into SQL. Such a value in such a comment is refused.
 #ifndef VELDRANO_STATEMENT_PARAMETER_SUBSTITUTION_H_
 #define VELDRANO_STATEMENT_PARAMETER_SUBSTITUTION_H_
 
@@ -48,12 +55,19 @@ std::string PlaceholderFor(std::size_t position);
 std::vector<bool> ReachableValues(std::string_view statementText,
                                   std::span<const std::string> parameters);
 
+enum class SubstitutionResult {
+  kDone,
+  // `quoting` could not tell how the server reads a "..." that holds a placeholder.
+  kSqlModeUnknown,
+  // A value would hold or form "*/" or "/*" in a versioned comment (see above).
+  kValueInVersionedComment,
+};
+
 // `parameters` holds the values in command-line order: parameter k is parameters[k - 1].
-// Returns false, with the text partly substituted and not to be run, when `quoting` cannot tell
-// how the server reads a "..." that holds a placeholder.
+// Unless the result is kDone, the text is partly substituted and not to be run.
 // REQUIRES: statementText != nullptr.
-bool SubstituteParameters(std::span<const std::string> parameters, const SqlQuoting& quoting,
-                          std::string* statementText);
+SubstitutionResult SubstituteParameters(std::span<const std::string> parameters,
+                                        const SqlQuoting& quoting, std::string* statementText);
 
 }  // namespace veldrano
 

@@ -70,27 +70,30 @@ SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashE
   State state = static_cast<State>(point->state);
   char quote = point->quote;
   bool inExecutableComment = point->inExecutableComment;
+  bool inVersionedComment = point->inVersionedComment;
   std::size_t i = point->offset;
   // Each step consumes bytes [i, next); when pos lies among them, the state the step belongs to
   // answers the question.
   auto answer = [&](State at) -> SqlPosition {
     switch (at) {
       case State::kQuoted:
-        return {quote == '\'' ? SqlContext::kSingleQuoted : SqlContext::kDoubleQuoted, false};
+        return {quote == '\'' ? SqlContext::kSingleQuoted : SqlContext::kDoubleQuoted, false,
+                inVersionedComment};
       case State::kBacktick:
-        return {SqlContext::kBacktickQuoted, false};
+        return {SqlContext::kBacktickQuoted, false, inVersionedComment};
       case State::kLineComment:
       case State::kBlockComment:
-        return {SqlContext::kComment, false};
+        return {SqlContext::kComment, false, inVersionedComment};
       case State::kCode:
         break;
     }
-    return {SqlContext::kCode, false};
+    return {SqlContext::kCode, false, inVersionedComment};
   };
   while (i <= pos) {
     // The last step start whose look-ahead ends before pos - 1 is where a later scan may resume.
     if (i + kSqlScanLookahead + 1 <= pos) {
-      *point = {i, static_cast<unsigned char>(state), quote, inExecutableComment};
+      *point = {i, static_cast<unsigned char>(state), quote, inExecutableComment,
+                inVersionedComment};
     }
     const char c = text[i];
     std::size_t next = i + 1;
@@ -104,24 +107,23 @@ SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashE
           state = owner = State::kBacktick;
         } else if (c == '#' || StartsDashComment(text, i)) {
           state = owner = State::kLineComment;
-        } else if (StartsWith(text, i, "/*!")) {
+        } else if (StartsWith(text, i, "/*!") || StartsWith(text, i, "/*M!")) {
+          next = i + (text[i + 2] == '!' ? 3 : 4);
           inExecutableComment = true;
-          next = i + 3;
-        } else if (StartsWith(text, i, "/*M!")) {
-          inExecutableComment = true;
-          next = i + 4;
+          inVersionedComment = next < text.size() && text[next] >= '0' && text[next] <= '9';
         } else if (StartsWith(text, i, "/*")) {
           state = owner = State::kBlockComment;
           next = i + 2;
         } else if (inExecutableComment && StartsWith(text, i, "*/")) {
           inExecutableComment = false;
+          inVersionedComment = false;
           next = i + 2;
         }
         break;
       case State::kQuoted:
         if (c == '\\' && backslashEscapes && !(ansiQuotes && quote == '"') && i + 1 < text.size()) {
           if (pos == i + 1) {
-            return {answer(State::kQuoted).context, true};
+            return {answer(State::kQuoted).context, true, inVersionedComment};
           }
           next = i + 2;
         } else if (c == quote) {

@@ -9,7 +9,11 @@
 //   - '#', and "--" followed by a blank or control byte, start a comment that ends at the end of
 //     the line (LF).
 //   - /* ... */ is a comment. The executable forms /*! ... */ and /*M! ... */ are read as SQL
-//     (the server runs their contents), with their closing */ ignored.
+//     (the server runs their contents), with their closing */ ignored. When a version number
+//     follows the '!' (/*!50700 ... */, /*M!100500 ... */), the server runs the contents only if
+//     it is at least that version and otherwise skips them as a comment up to the first */; such
+//     a comment is still read as SQL here, and its bytes are marked inVersionedComment, so that
+//     callers can refuse what would read differently in the two cases.
 // An unterminated literal, identifier or comment lasts to the end of the text.
 // The scan costs time linear in the distance it covers and owns nothing.
 #ifndef VELDRANO_STATEMENT_SQL_CONTEXT_H_
@@ -32,6 +36,8 @@ struct SqlPosition {
   SqlContext context = SqlContext::kCode;
   // Inside a string literal, the byte is escaped by the backslash right before it.
   bool escaped = false;
+  // The byte stands in an executable comment with a version number, which the server may skip.
+  bool inVersionedComment = false;
 };
 
 // The context of the byte at `pos` of `text`; the opening and closing marks of a literal,
@@ -44,12 +50,13 @@ SqlPosition SqlContextAt(std::string_view text, std::size_t pos, bool backslashE
 // default value is the start of a text. A scan step reads at most kSqlScanLookahead bytes from
 // where it starts, so a point stays valid for a text whose first offset + kSqlScanLookahead bytes
 // are those of the text it was taken from.
-inline constexpr std::size_t kSqlScanLookahead = 4;
+inline constexpr std::size_t kSqlScanLookahead = 5;
 struct SqlScanPoint {
   std::size_t offset = 0;
   unsigned char state = 0;
   char quote = '\0';
   bool inExecutableComment = false;
+  bool inVersionedComment = false;
 };
 
 // As above, but the scan starts from *point instead of the start of the text, and *point is left

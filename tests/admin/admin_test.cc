@@ -3,9 +3,11 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -120,6 +122,9 @@ TEST(AdminWriteSettings, ReadBackByKey) {
        "NET8=a\rb  \nLOGIN= u \nPASS= = \nDB_SYSTEM=M \n",
        {"a\rb  ", " u ", " = ", "M "}},
       {"empty host and password", "NET8=\nLOGIN=u\nPASS=\nDB_SYSTEM=M\n", {"", "u", "", "M"}},
+      {"a lone cr ends the last line as it ends the others",
+       "NET8=h\r\nLOGIN=u\r\nPASS=p\r\nDB_SYSTEM=M\r",
+       {"h", "u", "p", "M"}},
       {"longest password that fits",
        "NET8=h\nLOGIN=u\nPASS=" + longest + "\nDB_SYSTEM=M\n",
        {"h", "u", longest, "M"}},
@@ -410,6 +415,106 @@ TEST(AdminWriteSettings, SymbolicLinkIsWrittenThrough) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err,
             "veldrano-admin: " + dir.path() + "/versions is not a regular file; not replaced\n");
+}
+
+// A symbolic link is followed only when nobody but the caller or root could have made it or can
+// change what it leads to: it belongs to the caller or root, and neither its directory nor its
+// target's is writable by other users. Otherwise nothing is written, and the target is as it was.
+TEST(AdminWriteSettings, LinkOfAnotherUserIsRefused) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to make links of another user";
+  }
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t nobodyUid = nobody->pw_uid;
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string target = dir.Write("private/kd.ini", "root's content\n");
+  ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+  const std::string shared = dir.Write("shared/kd.ini", "shared content\n");
+  ASSERT_EQ(chmod((dir.path() + "/shared").c_str(), 0777), 0);
+
+  // Made by nobody in nobody's own directory.
+  const std::string nobodysDir = dir.path() + "/nobodys";
+  ASSERT_EQ(mkdir(nobodysDir.c_str(), 0755), 0);
+  ASSERT_EQ(chown(nobodysDir.c_str(), nobodyUid, static_cast<gid_t>(-1)), 0);
+  const std::string planted = nobodysDir + "/kd.ini";
+  ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(lchown(planted.c_str(), nobodyUid, static_cast<gid_t>(-1)), 0);
+  // Root's link, but in a directory that every user can write.
+  const std::string openDir = dir.path() + "/open";
+  ASSERT_EQ(mkdir(openDir.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(openDir.c_str(), 0777), 0);
+  const std::string inOpenDir = openDir + "/kd.ini";
+  ASSERT_EQ(symlink(target.c_str(), inOpenDir.c_str()), 0);
+  // Root's link in root's directory, to a file in a directory that every user can write.
+  const std::string toShared = dir.path() + "/to-shared.ini";
+  ASSERT_EQ(symlink(shared.c_str(), toShared.c_str()), 0);
+
+  struct Case {
+    std::string link;
+    std::string reason;
+    std::string targetFile;
+    std::string content;
+  };
+  const Case cases[] = {
+      {planted,
+       "the symbolic link belongs to user " + std::to_string(nobodyUid) +
+           ", neither the caller nor root",
+       target, "root's content\n"},
+      {inOpenDir, "the symbolic link is in " + openDir + ", which other users can write", target,
+       "root's content\n"},
+      {toShared,
+       "the symbolic link leads to " + shared + " in " + dir.path() +
+           "/shared, which other users can write",
+       shared, "shared content\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const ToolRun run = RunAdmin(dir, {"write-settings", "--force", c.link}, kFourKeys);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "veldrano-admin: " + c.link + ": " + c.reason + "; not replaced\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFileBytes(c.targetFile), c.content);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "/private"), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "/shared"), {}), 1);
+}
+
+// A file size limit below the new file's size: the write fails (it does not kill the program),
+// nothing is left behind, an old file stays as it was, and the message says why.
+TEST(AdminWriteSettings, FileSizeLimitLeavesNothingBehind) {
+  ScratchDir dir;
+  // 192 bytes of password make a file of over 500 bytes; the limit leaves room for the message.
+  const std::string input =
+      dir.Write("input", "NET8=h\nLOGIN=u\nPASS=" + std::string(192, 'P') + "\nDB_SYSTEM=M\n");
+  const std::string old = dir.Write("old/kd.ini", "old content\n");
+  const std::string fresh = dir.path() + "/new/kd.ini";
+  ASSERT_EQ(mkdir((dir.path() + "/new").c_str(), 0700), 0);
+  const auto limited = [&] {
+    const rlimit limit{300, 300};
+    return InputFrom(input, O_RDONLY) && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  };
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"write-settings", fresh},
+        std::vector<std::string>{"write-settings", "--force", fresh},
+        std::vector<std::string>{"write-settings", "--force", old}}) {
+    const std::string& path = args.back();
+    SCOPED_TRACE(args[1] + " " + path);
+    const ToolRun run = RunAdminPrepared(dir, args, limited);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(": cannot write: File too large"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    const std::string directory = std::filesystem::path(path).parent_path().string();
+    if (path == old) {
+      EXPECT_EQ(ReadFileBytes(old), "old content\n");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
+    } else {
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 0);
+    }
+  }
 }
 
 TEST(AdminUsage, MisuseAndHelp) {

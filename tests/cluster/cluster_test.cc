@@ -10,6 +10,9 @@
 //
 // The tests kill and restart nodes, so they hold the cluster alone; a test finding it damaged
 // heals it first.
+//
+// One test runs as users with a cluster do: every run through the fixture's load balancer, with
+// outcome markers, so that a run whose COMMIT answer is lost settles it (58 or 4, never 5).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -25,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "cutting_proxy.h"
 #include "galera_cluster.h"
 #include "scratch_dir.h"
 #include "settings_file_text.h"
@@ -35,6 +40,7 @@ namespace veldrano::cluster {
 namespace {
 
 using test_support::ClusterCommand;
+using test_support::CuttingProxy;
 using test_support::GaleraCluster;
 using test_support::kClusterNodes;
 using test_support::NodeState;
@@ -53,9 +59,11 @@ constexpr int kEvictionTimeoutMs = 30000;
 
 // One run of the tool and how it ended.
 struct LoadRun {
-  int node = 0;
-  int id = 0;  // the run's mark
+  int node = 0;  // 0: through the balancer
+  int id = 0;    // the run's mark
   ToolRun result;
+  double startedS = 0;  // since the load began
+  double endedS = 0;
 };
 
 // The outcome of a load: every run, and how many ended with each code.
@@ -162,9 +170,7 @@ class ClusterTest : public ::testing::Test {
                             "ENGINE = InnoDB"),
               0u);
     ASSERT_EQ(admin.Execute("INSERT INTO DEVAZOVI.marks_" + tag_ +
-                            " (id) WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM "
-                            "n WHERE id < " +
-                            std::to_string(runs) + ") SELECT id FROM n"),
+                            " (id) SELECT seq FROM seq_1_to_" + std::to_string(runs)),
               0u);
     ASSERT_EQ(admin.Execute("INSERT INTO DEVAZOVI.counters VALUES ('" + tag_ + "', 0)"), 0u);
     // A commit on node 1 returns before the others have applied it: a run on a node still
@@ -187,17 +193,20 @@ class ClusterTest : public ::testing::Test {
   void TearDownTarget() {
     TestClient admin;
     if (cluster_.ConnectSynced(1, &admin) == 0) {
-      admin.Execute("DROP TABLE IF EXISTS DEVAZOVI.marks_" + tag_);
+      admin.Execute("DROP TABLE IF EXISTS DEVAZOVI.marks_" + tag_ + ", DEVAZOVI.outcomes_" + tag_);
       admin.Execute("DELETE FROM DEVAZOVI.counters WHERE name = '" + tag_ + "'");
     }
     tag_.clear();
   }
 
-  // Runs `veldrano BUMP KD.INI id` against node `number`.
+  // Runs `veldrano BUMP KD.INI id` against node `number`, or through the balancer for 0 (with
+  // the option file balancer.cnf).
   ToolRun RunVeldrano(int number, int id) const {
+    const std::string optionFile =
+        number == 0 ? "/balancer.cnf" : "/node" + std::to_string(number) + ".cnf";
     const test_support::EnvironmentChanges environment = {
         {"HOME", dir_.path()},
-        {"VELDRANO_DEFAULTS_FILE", dir_.path() + "/node" + std::to_string(number) + ".cnf"},
+        {"VELDRANO_DEFAULTS_FILE", dir_.path() + optionFile},
         {"VELDRANO_DEFAULTS_EXTRA_FILE", std::nullopt},
         {"MYSQL_UNIX_PORT", std::nullopt},
         {"MYSQL_TCP_PORT", std::nullopt}};
@@ -415,6 +424,196 @@ TEST_F(ClusterTest, NodeKilledDuringTheLoadAndRestarted) {
   }
 }
 
+// Runs through the load balancer with outcome markers while node 3 is SIGKILLed and restarted.
+// Loops of runs go on until the node is back and a while after. Every run ends 58 or 4: the
+// balancer takes new connections to the live nodes (only a run whose connection was being made
+// on the node as it died fails to connect), and a run whose node died after its COMMIT was sent
+// settles the outcome on another node. Every node then holds exactly the runs that ended 58,
+// each once.
+TEST_F(ClusterTest, NodeKilledBehindTheBalancerWithOutcomeMarkers) {
+  constexpr int kLoops = 6;
+  constexpr int kMaxRunsPerLoop = 600;
+  constexpr int kKilled = 3;
+  constexpr int kRunsBeforeKill = 60;
+  constexpr auto kRunsAfterRestart = std::chrono::seconds(3);
+  ASSERT_NE(cluster_.balancerPort(), 0u) << "the fixture started no balancer";
+  ASSERT_NO_FATAL_FAILURE(PrepareTarget(kLoops * kMaxRunsPerLoop));
+  {
+    TestClient admin;
+    ASSERT_EQ(cluster_.ConnectSynced(1, &admin), 0u);
+    ASSERT_EQ(admin.Execute("CREATE TABLE DEVAZOVI.outcomes_" + tag_ +
+                            " (run_id CHAR(32) CHARACTER SET ascii NOT NULL PRIMARY KEY, created "
+                            "TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP, KEY (created)) "
+                            "ENGINE = InnoDB"),
+              0u);
+  }
+  const std::string runLog = dir_.path() + "/runs.log";
+  dir_.Write("balancer.cnf", "[veldrano]\nport = " + std::to_string(cluster_.balancerPort()) +
+                                 "\noutcome-table = DEVAZOVI.outcomes_" + tag_ +
+                                 "\noutcome-deadline = 60\nread-timeout = 10\nlog = " + runLog +
+                                 "\n");
+
+  using Clock = std::chrono::steady_clock;
+  const auto began = Clock::now();
+  const auto since = [&began] {
+    return std::chrono::duration<double>(Clock::now() - began).count();
+  };
+  std::atomic<bool> stop = false;
+  std::atomic<int> ended = 0;
+  std::vector<std::vector<LoadRun>> perLoop(kLoops);
+  std::vector<std::thread> loops;
+  for (int loop = 0; loop < kLoops; ++loop) {
+    loops.emplace_back([&, loop] {
+      for (int i = 0; i < kMaxRunsPerLoop && !stop; ++i) {
+        LoadRun run{
+            .node = 0, .id = loop * kMaxRunsPerLoop + i + 1, .result = {}, .startedS = since()};
+        run.result = RunVeldrano(0, run.id);
+        run.endedS = since();
+        perLoop[loop].push_back(std::move(run));
+        ++ended;
+      }
+    });
+  }
+  while (ended < kRunsBeforeKill)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const double killedAt = since();
+  const ClusterCommand kill = cluster_.KillNode(kKilled);
+  const double deadAt = since();
+  const ClusterCommand restart = kill.ok ? cluster_.RestartNode(kKilled) : ClusterCommand{};
+  const double restartedAt = since();
+  std::this_thread::sleep_for(kRunsAfterRestart);
+  stop = true;
+  for (std::thread& loop : loops)
+    loop.join();
+  ASSERT_TRUE(kill.ok) << kill.output;
+  ASSERT_TRUE(restart.ok) << restart.output;
+
+  Load load;
+  for (std::vector<LoadRun>& runs : perLoop)
+    load.runs.insert(load.runs.end(), runs.begin(), runs.end());
+  std::map<std::string, int> outcomes;  // every way a run ended, told apart
+  double firstCommitAfterKill = 0, longestRun = 0;
+  for (const LoadRun& run : load.runs) {
+    SCOPED_TRACE("run " + std::to_string(run.id));
+    const int exitCode = run.result.exitCode;
+    // A run whose connection was still being made on the node as it died cannot connect; every
+    // run that starts later reaches a live node.
+    const bool connectingAtTheKill = exitCode == kConnectFailed && run.startedS <= deadAt;
+    EXPECT_TRUE(exitCode == kCommitted || exitCode == kStatementFailed || connectingAtTheKill)
+        << "exit " << exitCode << ": " << run.result.out << run.result.err;
+    if (exitCode == kCommitted) {
+      EXPECT_EQ(run.result.out, "");
+      EXPECT_EQ(run.result.err, "");
+      if (run.startedS > killedAt &&
+          (firstCommitAfterKill == 0 || run.endedS < firstCommitAfterKill))
+        firstCommitAfterKill = run.endedS;
+    } else if (!run.result.err.empty()) {
+      // A marker that could not be written, the node lost under it: nothing was committed.
+      EXPECT_TRUE(run.result.err.starts_with("veldrano: cannot write the outcome marker"))
+          << run.result.err;
+    }
+    longestRun = std::max(longestRun, run.endedS - run.startedS);
+    std::string out = run.result.out;
+    std::replace(out.begin(), out.end(), '\n', ' ');
+    ++outcomes["exit " + std::to_string(exitCode) + (out.empty() ? "" : ": ") + out +
+               (run.result.err.empty() ? "" : "(and a line on standard error)")];
+  }
+  EXPECT_EQ(CheckEveryNodeHoldsTheCommittedRuns(load), 0);
+
+  // The run log tells which runs settled a lost COMMIT.
+  std::ifstream log(runLog);
+  int settledCommitted = 0, settledNotCommitted = 0;
+  for (std::string line; std::getline(log, line);) {
+    settledCommitted += line.find("(settled: committed)") != std::string::npos;
+    settledNotCommitted += line.find("(settled: not committed)") != std::string::npos;
+  }
+  const size_t runs = load.runs.size();
+  std::printf(
+      "[ cluster  ] behind the balancer, node %d killed at %.1f s and back at %.1f s (restart "
+      "took %.1f s): %zu runs, %d ended 58 (%.1f%%), %d ended 4 (%.1f%%), %d ended 0, %d ended "
+      "5; lost COMMITs settled: %d committed, %d not committed\n",
+      kKilled, killedAt, restartedAt, restartedAt - killedAt, runs, load.Count(kCommitted),
+      100.0 * load.Share(kCommitted), load.Count(kStatementFailed),
+      100.0 * load.Share(kStatementFailed), load.Count(kConnectFailed), load.Count(kCommitUnknown),
+      settledCommitted, settledNotCommitted);
+  std::printf(
+      "[ cluster  ]   first commit of a run started after the kill: %.2f s after it; longest run "
+      "%.2f s\n",
+      firstCommitAfterKill - killedAt, longestRun);
+  for (const auto& [outcome, count] : outcomes)
+    std::printf("[ cluster  ]   %4d x %s\n", count, outcome.c_str());
+}
+
+// A COMMIT whose answer is lost on the way, made to happen by a proxy (cutting_proxy.h) between
+// the run and either the balancer or node 1, settled on the cluster with outcome markers:
+//   - the answer dropped after the cluster committed: 58;
+//   - the COMMIT held back until the run was cut off, and sent on two seconds later: the run writes
+//     its marker from a new connection first, so the late COMMIT fails certification: 4, and no
+//     node holds the change. Through node 1 the new connection lands where the old transaction
+//     is still open and holds the marker's lock; the run ends that connection first.
+TEST_F(ClusterTest, LostCommitSettledOnTheCluster) {
+  struct Case {
+    const char* name;
+    bool throughBalancer;
+    CuttingProxy::Action action;
+    int exitCode;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"answer dropped, behind the balancer", true, CuttingProxy::Action::kDropAnswer, kCommitted,
+       ""},
+      {"COMMIT late, behind the balancer", true, CuttingProxy::Action::kForwardLate,
+       kStatementFailed, "dbCommit_Status: 2013\n"},
+      {"answer dropped, on node 1", false, CuttingProxy::Action::kDropAnswer, kCommitted, ""},
+      {"COMMIT late, on node 1", false, CuttingProxy::Action::kForwardLate, kStatementFailed,
+       "dbCommit_Status: 2013\n"},
+  };
+  constexpr int kCases = static_cast<int>(std::size(cases));
+  ASSERT_NE(cluster_.balancerPort(), 0u) << "the fixture started no balancer";
+  ASSERT_NO_FATAL_FAILURE(PrepareTarget(kCases));
+  {
+    TestClient admin;
+    ASSERT_EQ(cluster_.ConnectSynced(1, &admin), 0u);
+    ASSERT_EQ(admin.Execute("CREATE TABLE DEVAZOVI.outcomes_" + tag_ +
+                            " (run_id CHAR(32) CHARACTER SET ascii NOT NULL PRIMARY KEY, created "
+                            "TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP, KEY (created)) "
+                            "ENGINE = InnoDB"),
+              0u);
+  }
+  std::vector<int> committed;
+  for (int i = 0; i < kCases; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    CuttingProxy proxy(static_cast<uint16_t>(c.throughBalancer ? cluster_.balancerPort()
+                                                               : cluster_.node(1).sqlPort),
+                       CuttingProxy::Cut::kQueryIs, "COMMIT", c.action);
+    ASSERT_TRUE(proxy.Start());
+    dir_.Write("balancer.cnf", "[veldrano]\nport = " + std::to_string(proxy.port()) +
+                                   "\nssl = 0\noutcome-table = DEVAZOVI.outcomes_" + tag_ +
+                                   "\noutcome-deadline = 30\n");
+    const auto started = std::chrono::steady_clock::now();
+    const ToolRun run = RunVeldrano(0, i + 1);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(CuttingProxy::kForwardLateMs + 500));
+    proxy.Stop();
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(proxy.cuts(), 1);
+    if (run.exitCode == kCommitted)
+      committed.push_back(i + 1);
+    std::printf("[ cluster  ] lost COMMIT, %s: exit %d after %.2f s\n", c.name, run.exitCode,
+                seconds);
+  }
+  for (int number = 1; number <= kClusterNodes; ++number) {
+    SCOPED_TRACE("node " + std::to_string(number));
+    const NodeContent content = ReadNode(number);
+    EXPECT_EQ(content.applied, (std::vector<int>{1, 3}));
+    EXPECT_EQ(content.counter, "2");
+  }
+}
+
 // A node whose two peers were killed has no quorum: a run against it ends 4 with 1047 and changes
 // nothing. Made primary again and joined by the restarted peers, the cluster takes runs again.
 TEST_F(ClusterTest, NodeWithoutQuorumRefusesTheRun) {
@@ -430,7 +629,7 @@ TEST_F(ClusterTest, NodeWithoutQuorumRefusesTheRun) {
 
   const ToolRun alone = RunVeldrano(1, 1);
   EXPECT_EQ(alone.exitCode, kStatementFailed);
-  EXPECT_EQ(alone.out, "dbUpdate_Status: 1047\ndbCommit_Status: 1047\n");
+  EXPECT_EQ(alone.out, "dbUpdate_Status: 1047\n");
   EXPECT_EQ(alone.err, "");
   const ToolRun killed = RunVeldrano(2, 2);
   EXPECT_EQ(killed.exitCode, kConnectFailed);

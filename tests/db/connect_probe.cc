@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "db/database_session.h"
+#include "db/outcome_probe.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   const bool connected =
       veldrano::dbConnect(&session, argv[1], argv[2], argv[3], argv[4]) == veldrano::DbResult::kOk;
   const int status = connected ? 0 : session.problem.code;
-  const unsigned long long threadId = veldrano::dbConnectionId(&session);
+  const unsigned long long threadId = veldrano::dbConnectionId(session);
   std::printf("%d %u %llu\n", status, static_cast<unsigned>(session.problem.code), threadId);
   veldrano::dbClose(&session);
   return 0;

@@ -1,4 +1,5 @@
 #include "db/database_session.h"
+#include "db/outcome_probe.h"
 
 #include <cstdio>
 #include <string>
@@ -90,7 +91,7 @@ TEST_F(DbTransactionTest, SendsSetStatementCommitInOrderWithExactLengths) {
   std::string_view statement(buffer.data(), buffer.find(';'));
   DatabaseSession session;
   ASSERT_EQ(Connect(&session), DbResult::kOk);
-  uint64_t thread = dbConnectionId(&session);
+  uint64_t thread = dbConnectionId(session);
   ASSERT_EQ(dbUpdate(&session, statement), UpdateResult::kRowsChanged);
   ASSERT_EQ(dbCommit(&session), DbResult::kOk);
   EXPECT_EQ(LoggedQueries(&admin_, thread),
@@ -125,7 +126,7 @@ TEST_F(DbTransactionTest, ChangeWithoutCommitIsDiscardedOnClose) {
 TEST_F(DbTransactionTest, CommitFailsWhenConnectionWasKilled) {
   DatabaseSession session;
   ASSERT_NO_FATAL_FAILURE(ConnectAndChangeRow3(&session));
-  ASSERT_EQ(admin_.Execute("KILL " + std::to_string(dbConnectionId(&session))), 0u);
+  ASSERT_EQ(admin_.Execute("KILL " + std::to_string(dbConnectionId(session))), 0u);
   EXPECT_EQ(dbCommit(&session), DbResult::kFailed);
   EXPECT_NE(session.problem.code, 0);
   EXPECT_EQ(Cell("status", 3), "1");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "cutting_proxy.h"
+#include "run_files.h"
 #include "test_server.h"
 #include "tool_server_test.h"
 
@@ -36,10 +39,17 @@ std::string ServerDir() {
   return dir;
 }
 
-int TestServer(const std::string& command) {
+int TestServer(const std::string& command, const std::string& options = "") {
   const std::string line = std::string(VELDRANO_TEST_SERVER_SCRIPT) + " " + command + " " +
-                           ServerDir() + " >/dev/null 2>&1";
+                           ServerDir() + " " + options + " >/dev/null 2>&1";
   return std::system(line.c_str());
+}
+
+// The private server's TCP port on 127.0.0.1, or 0.
+uint16_t ServerPort() {
+  std::ifstream file(ServerDir() + "/port");
+  unsigned port = 0;
+  return file >> port && port <= 65535 ? static_cast<uint16_t>(port) : 0;
 }
 
 // Starts the private server, which the client library (and every child) reaches through
@@ -50,7 +60,8 @@ class PrivateServer : public ::testing::Environment {
     ASSERT_FALSE(ServerDir().empty())
         << "run through ctest: VELDRANO_FAULT_SERVER_DIR names the private server's directory "
            "and MYSQL_UNIX_PORT its socket mysqld.sock";
-    ASSERT_EQ(TestServer("start"), 0) << "see " << ServerDir() << "/error.log";
+    // Also on TCP (for runs through a proxy), with the account 'veldrano'@'127.0.0.1'.
+    ASSERT_EQ(TestServer("start", "--tls"), 0) << "see " << ServerDir() << "/error.log";
   }
   void TearDown() override {
     if (!ServerDir().empty())
@@ -99,8 +110,9 @@ TEST_F(Fault, NoServerListening) {
   EXPECT_EQ(Rows(), before_);
 }
 
-// The server dies by SIGKILL while the statement runs: the connection is lost (2013), the COMMIT
-// cannot be sent (2006), and after the restart the server's recovery has rolled the change back.
+// The server dies by SIGKILL while the statement runs: the connection is lost (2013), the ROLLBACK
+// cannot be sent (and needs no answer), and after the restart the server's recovery has rolled the
+// change back.
 TEST_F(Fault, ServerKilledWhileTheStatementRuns) {
   const std::string settings =
       Files("UPDATE {t} SET status = SLEEP(5) + 40 WHERE id = 1 /* killed-statement */");
@@ -127,12 +139,57 @@ TEST_F(Fault, ServerKilledWhileTheStatementRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
   EXPECT_EQ(run.exitCode, 4);
-  EXPECT_EQ(run.out, "dbUpdate_Status: 2013\ndbCommit_Status: 2006\n");
+  EXPECT_EQ(run.out, "dbUpdate_Status: 2013\n");
 
   ASSERT_EQ(TestServer("restart"), 0);
   admin_ = TestClient();
   ASSERT_EQ(admin_.ConnectAdmin(), 0u);
   EXPECT_EQ(Rows(), before_);
+}
+
+// The server restarts while the run waits for the COMMIT's answer, which a proxy keeps back (the
+// connection falls silent after the COMMIT reached the server). With outcome markers the run
+// settles the COMMIT once the server is back: committed before the restart, so 58. The old
+// connection died with the server, and after a restart its thread id may name another
+// connection, so nothing is killed.
+TEST_F(Fault, CommitSettledAfterTheServerRestarted) {
+  ASSERT_EQ(admin_.Execute(Sql("CREATE TABLE {t}_o (run_id CHAR(32) CHARACTER SET ascii NOT NULL "
+                               "PRIMARY KEY, created TIMESTAMP NOT NULL DEFAULT "
+                               "CURRENT_TIMESTAMP, KEY (created)) ENGINE = InnoDB")),
+            0u);
+  ASSERT_NE(ServerPort(), 0);
+  test_support::CuttingProxy proxy(ServerPort(), test_support::CuttingProxy::Cut::kQueryIs,
+                                   "COMMIT", test_support::CuttingProxy::Action::kFallSilent);
+  ASSERT_TRUE(proxy.Start());
+  const std::string settings = test_support::WriteRunFiles(
+      dir_, {.host = "127.0.0.1",
+             .login = test_support::kTestUser,
+             .password = test_support::kTestPassword,
+             .statementFile = Sql("[S]\nSQL001=UPDATE {t} SET status = 77 WHERE id = 4\n")});
+  const std::string optionFile = dir_.Write(
+      "my.cnf", "[client]\nport=" + std::to_string(proxy.port()) +
+                    "\nssl=0\n[veldrano]\nread-timeout=3\noutcome-table=" + Sql("{t}_o") + "\n");
+  ToolRun run;
+  std::thread tool([&] {
+    run = RunVeldrano({"S", settings, "x"}, dir_.path(),
+                      test_support::OnlyOptionFile(dir_.path(), optionFile));
+  });
+  for (int i = 0; i < 200 && proxy.cuts() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool restarted = proxy.cuts() == 1 && TestServer("restart") == 0;
+  tool.join();
+  proxy.Stop();
+  ASSERT_TRUE(restarted) << "the COMMIT never reached the server, or it did not restart";
+  admin_ = TestClient();
+  ASSERT_EQ(admin_.ConnectAdmin(), 0u);
+
+  EXPECT_EQ(run.exitCode, 58);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Cell("status", 4), "77");
+  for (const std::string& query : test_support::LoggedQueriesOfUser(&admin_, "veldrano"))
+    EXPECT_FALSE(query.starts_with("KILL")) << query;
+  admin_.Execute(Sql("DROP TABLE {t}_o"));
 }
 
 // A second connection holds the row's lock past the lock wait timeout: 1205, nothing changed,

@@ -2,7 +2,7 @@
 // findings an operator reads for a set-up that works and for each thing that keeps a run from
 // going through, its exit code, and that a check leaves the server as it found it. Then veldrano
 // runs the same case: it ends with the exit code the check named and sends the statement the
-// check showed.
+// check showed, which preview shows too.
 //
 // Every case has a scratch working directory with its settings file, statement file and the one
 // option file it reads (VELDRANO_DEFAULTS_FILE); HOME points there, MYSQL_UNIX_PORT and
@@ -359,6 +359,18 @@ const CheckCase kCases[] = {
                "1366 (a text holds bytes that are not valid in the declared text-encoding; not "
                "sent))"},
      .absent = {"explain:"}},
+    // A value that could end the versioned comment its placeholder stands in is refused before
+    // anything is sent, by the check as by the run.
+    {.name = "a value that could end a versioned comment",
+     .statementFile = "[S]\nSQL001=UPDATE DEVAZOVI.{t} SET status = 9 /*!99999 $parm01 */ WHERE "
+                      "id = 1\n",
+     .args = {"S", "x */ y"},
+     .exitCode = kWouldFail,
+     .runExitCode = 4,
+     .lines = {"~statement: refused: dbUpdate_Status: 1235 \\(.*\\)",
+               "~result: a run would end with exit code 4 \\(statement: refused: "
+               "dbUpdate_Status: 1235 .*\\)"},
+     .absent = {"explain:"}},
     // Value 2's placeholder stands only in value 1: the run puts value 2 in where value 1 put
     // $parm02, so value 2 is judged, and refused, as the warnings say.
     {.name = "an invalid value reachable only through another value",
@@ -654,6 +666,12 @@ TEST_P(CheckTest, Reports) {
     return line.starts_with("statement: ") && !line.starts_with("statement: refused:");
   });
   if (shown != lines.end()) {
+    // preview, without a connection, shows the same text: no case here has a server setting
+    // that changes escaping.
+    std::vector<std::string> previewArgs = {"preview"};
+    previewArgs.insert(previewArgs.end(), runArgs.begin(), runArgs.end());
+    const ToolRun preview = RunTool(VELDRANO_ADMIN_EXECUTABLE, previewArgs, options);
+    EXPECT_EQ(preview.out, shown->substr(std::string("statement: ").size()) + "\n");
     // The server's log keeps a query without its leading and trailing blanks.
     std::string statement = shown->substr(std::string("statement: ").size());
     statement.erase(statement.find_last_not_of(' ') + 1);

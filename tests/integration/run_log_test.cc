@@ -2,9 +2,13 @@
 // that cannot be written changes nothing of a run but a line on standard error.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -33,15 +37,36 @@ class RunLogTest : public test_support::ServerTest {
                .password = test_support::kTestPassword,
                .statementFile =
                    Sql("[INC]\nSQL001=UPDATE {t} SET status = status + 1 WHERE id = $parm01\n"
-                       "[BAD]\nSQL001=UPDATE {t} SET status = '$parm01' WHERE id = 1\n")});
+                       "[BAD]\nSQL001=UPDATE {t} SET status = '$parm01' WHERE id = 1\n"
+                       "[TWICE]\nSQL001=INSERT INTO {t} VALUES (6, '$parm01', 0, NULL), "
+                       "(7, '$parm02', 0, NULL)\n")});
   }
 
-  // Runs veldrano with the run log at `log`.
-  ToolRun Run(const std::vector<std::string>& args, const std::string& log) {
+  // Runs veldrano with the run log at `log`, on the server's socket unless `socket` names
+  // another. A run that takes longer than 20 s is killed (a hang shows as a failure, not as a
+  // stuck test).
+  ToolRun Run(const std::vector<std::string>& args, const std::string& log,
+              const std::string& socket = "") {
     dir_.Write("log.cnf", "[veldrano]\nlog = " + log + "\n");
+    test_support::EnvironmentChanges environment = {
+        {"VELDRANO_DEFAULTS_FILE", dir_.path() + "/log.cnf"}};
+    if (!socket.empty()) {
+      environment["MYSQL_UNIX_PORT"] = socket;
+    }
     return RunTool(VELDRANO_EXECUTABLE, args,
                    {.workingDir = dir_.path(),
-                    .environment = {{"VELDRANO_DEFAULTS_FILE", dir_.path() + "/log.cnf"}}});
+                    .environment = environment,
+                    .wrapper = {"timeout", "-s", "KILL", "20"}});
+  }
+
+  // The log's lines.
+  static std::vector<std::string> Lines(const std::string& log) {
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(line);
+    }
+    return lines;
   }
 
   ScratchDir dir_;
@@ -142,6 +167,64 @@ TEST_F(RunLogTest, RunEndedBeforeConnectingNamesTheRealReason) {
     EXPECT_NE(line.find(" exit=0 error=1045 message=\"" + c.message + "\" "), std::string::npos)
         << line;
   }
+}
+
+// Only a regular file is a log: a FIFO (which nobody reads), a symbolic link and a directory at the
+// log's path each cost one line on standard error, never the run's exit code nor its time, and
+// the link's target is not written.
+TEST_F(RunLogTest, OnlyARegularFileIsWritten) {
+  const std::string fifo = dir_.path() + "/fifo.log";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string target = dir_.Write("victim", "precious\n");
+  const std::string link = dir_.path() + "/link.log";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  const std::string directory = dir_.path() + "/logs";
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+
+  for (const std::string& log : {fifo, link, directory}) {
+    SCOPED_TRACE(log);
+    const auto started = std::chrono::steady_clock::now();
+    const ToolRun run = Run({"INC", "KD.INI", "2"}, log);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.exitCode, 58);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("veldrano: cannot write the run log " + log + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_LT(took, std::chrono::seconds(5));
+  }
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious\n");
+  EXPECT_EQ(Cell("status", 2), "3");
+}
+
+// A value that the server quotes back in its message, quotes of its own and all, never reaches the
+// log in any form; a message that holds no value stays readable.
+TEST_F(RunLogTest, ValuesNeverReachTheLog) {
+  ASSERT_EQ(admin_.Execute(Sql("ALTER TABLE {t} ADD UNIQUE (name)")), 0u);
+  const std::string log = dir_.path() + "/runs.log";
+  const std::string value = "O'Brien, card 4111-1111-1111-1111";
+  ToolRun run = Run({"TWICE", "KD.INI", value, value}, log);
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_EQ(run.out, "dbUpdate_Status: 1062\n");
+
+  run = Run({"INC", "KD.INI", "2"}, log, dir_.path() + "/no.sock");
+  EXPECT_EQ(run.exitCode, 0);
+
+  const std::vector<std::string> lines = Lines(log);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(
+      lines[0].find(
+          " error=1062 message=\"the statement failed: Duplicate entry '\xE2\x80\xA6' for key "),
+      std::string::npos)
+      << lines[0];
+  for (const char* part : {"Brien", "4111", "card"}) {
+    EXPECT_EQ(lines[0].find(part), std::string::npos) << part << " in " << lines[0];
+  }
+  EXPECT_NE(
+      lines[1].find(" error=2002 message=\"cannot connect: Can't connect to local server through "
+                    "socket '"),
+      std::string::npos)
+      << lines[1];
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ constexpr char kSetAutocommit[] = "SET AUTOCOMMIT = 0";
 constexpr char kSetNames[] = "SET NAMES utf8mb4";
 constexpr char kAskSqlMode[] = "SELECT @@SESSION.sql_mode";
 constexpr char kCommit[] = "COMMIT";
+constexpr char kRollback[] = "ROLLBACK";
 // Stands for the statement in the expected shape of a run's log.
 constexpr char kStatement[] = "UPDATE ...";
 
@@ -365,8 +366,8 @@ void PlainServerTest::CheckStoredCharacters() {
     EXPECT_EQ(Rows(), RowsWithRow2(0, c.noteHex, c.legacyHex));
     std::vector<std::string> expected;
     if (c.exitCode == 4) {
-      // Refused before anything but the COMMIT was sent.
-      expected = {kSetAutocommit, kCommit};
+      // Refused before anything but the ROLLBACK was sent.
+      expected = {kSetAutocommit, kRollback};
     } else {
       // The server is made to parse utf8mb4 whenever a text that reaches the statement holds a
       // byte of 0x80 or above; a value without a placeholder has no effect.
@@ -497,9 +498,11 @@ TEST_F(PlainServerTest, QuotedPlaceholdersUnderSqlModes) {
     EXPECT_EQ(std::count(outcome.run.err.begin(), outcome.run.err.end(), '\n'),
               c.exitCode == 58 ? 0 : 1);
     EXPECT_EQ(Rows(), RowsWithRow2(c.status, c.noteHex));
+    // A failed statement is rolled back.
+    const char* ending = c.exitCode == 4 ? kRollback : kCommit;
     const std::vector<std::string> expected =
-        c.asksSqlMode ? std::vector<std::string>{kSetAutocommit, kAskSqlMode, kStatement, kCommit}
-                      : std::vector<std::string>{kSetAutocommit, kStatement, kCommit};
+        c.asksSqlMode ? std::vector<std::string>{kSetAutocommit, kAskSqlMode, kStatement, ending}
+                      : std::vector<std::string>{kSetAutocommit, kStatement, ending};
     EXPECT_EQ(Shape(outcome.queries), expected);
   }
 }

@@ -7,10 +7,15 @@
 //     statement nothing is in, since the server rolls back the transaction of a connection that
 //     went away.
 //   - A CALL whose procedure returns result sets commits; one whose procedure fails after it
-//     changed rows is rolled back, whether or not it returned result sets first.
+//     changed rows is rolled back, whether or not it returned result sets first. So is every
+//     other failed statement, such as a compound block or EXECUTE IMMEDIATE of a CALL.
 //   - A deadlock in which the server rolls back the tool's transaction: the statement runs again
 //     (by default) and commits, or with `retries = 0` the run fails with 1213.
 //   - A lock wait timeout (1205) is not run again.
+//   - With outcome markers, a COMMIT whose answer was lost is settled: the run ends with 58 or 4
+//     as the database holds it, also when the COMMIT arrives after the client was cut off and
+//     when the connection falls silent; markers that cannot be written fail the run; old ones
+//     are deleted now and then.
 //
 // All runs go over TCP without TLS (the proxy reads plain packets) to the tls_server fixture's
 // server as the account 'veldrano'@'127.0.0.1'. Each test works on a table copy of its own and
@@ -24,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,7 +79,8 @@ bool WaitFor(const std::function<bool()>& condition,
 
 // A scratch directory for the run's files and the test's table copy {t} on the tls_server
 // fixture's server. Texts given to Sql() and to the runs may hold "{t}" (the table), "{p}" (a
-// procedure of the test's own), "{f}" (a second table of its own) and "{marker}".
+// procedure of the test's own), "{f}" (a second table of its own), "{o}" (a table for outcome
+// markers) and "{marker}".
 class TransactionEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,13 +90,26 @@ class TransactionEndTest : public ::testing::Test {
 
   void TearDown() override {
     admin_.Execute(Sql("DROP PROCEDURE IF EXISTS {p}"));
-    admin_.Execute(Sql("DROP TABLE IF EXISTS {t}, {f}"));
+    admin_.Execute(Sql("DROP TABLE IF EXISTS {t}, {f}, {o}"));
+  }
+
+  // The table for outcome markers, {o}, as the README defines it.
+  void CreateMarkerTable() {
+    ASSERT_EQ(admin_.Execute(Sql("CREATE TABLE {o} (run_id CHAR(32) CHARACTER SET ascii NOT NULL "
+                                 "PRIMARY KEY, created TIMESTAMP NOT NULL DEFAULT "
+                                 "CURRENT_TIMESTAMP, KEY (created)) ENGINE = InnoDB")),
+              0u);
+  }
+
+  int MarkerRows() {
+    return std::stoi(admin_.Value(Sql("SELECT COUNT(*) FROM {o}")).value_or("-1"));
   }
 
   std::string Sql(const std::string& pattern) const {
     return Expand(pattern, {{"t", "DEVAZOVI." + name_},
                             {"p", "DEVAZOVI." + name_ + "_p"},
                             {"f", "DEVAZOVI." + name_ + "_f"},
+                            {"o", "DEVAZOVI." + name_ + "_o"},
                             {"marker", "/* " + name_ + " */"}});
   }
 
@@ -104,7 +124,7 @@ class TransactionEndTest : public ::testing::Test {
                .statementFile = "[S]\nSQL001=" + Sql(statement) + "\n"});
     const std::string optionFile =
         dir_.Write("my.cnf", "[client]\nport=" + std::to_string(port) + "\nssl = 0\n[veldrano]\n" +
-                                 toolOptions);
+                                 Sql(toolOptions));
     std::vector<std::string> args = {"S", settings, "x"};
     if (debug) {
       args.push_back("/D");
@@ -129,10 +149,18 @@ class TransactionEndTest : public ::testing::Test {
   uint64_t ToolThread() { return test_support::FindLoggedThread(&admin_, Sql("{marker}")); }
 
   // The SQL texts that connection `thread` sent, in order, with the statement `statement`
-  // (expanded) shown as "{statement}" and so comparable with an expected list.
+  // (expanded) shown as "{statement}" and the outcome marker's INSERT into {o} as "{insert}",
+  // and so comparable with an expected list.
   std::vector<std::string> QueriesOf(uint64_t thread, const std::string& statement) {
     std::vector<std::string> queries = test_support::LoggedQueries(&admin_, thread);
     std::replace(queries.begin(), queries.end(), Sql(statement), std::string("{statement}"));
+    const std::regex markerInsert("INSERT INTO `DEVAZOVI`\\.`" + name_ +
+                                  "_o` \\(run_id\\) VALUES \\('[0-9a-f]{32}'\\)");
+    for (std::string& query : queries) {
+      if (std::regex_match(query, markerInsert)) {
+        query = "{insert}";
+      }
+    }
     return queries;
   }
 
@@ -208,7 +236,7 @@ const CutCase kCutCases[] = {
      CuttingProxy::Cut::kQueryContains,
      "{marker}",
      kStatementFailed,
-     "dbUpdate_Status: 2013\ndbCommit_Status: 2006\n",
+     "dbUpdate_Status: 2013\n",
      kTemplateStatuses,
      {kAutocommitOff, "{statement}"},
      "veldrano: the statement failed: Lost connection to server during query\n"},
@@ -241,6 +269,165 @@ TEST_P(CutTest, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CutTest, ::testing::ValuesIn(kCutCases),
                          test_support::CaseName<CutCase>);
+
+// The COMMIT's answer lost in three ways, each run with outcome markers in {o} and without:
+//   - dropped after the server committed;
+//   - the COMMIT held back, the client cut off, and the COMMIT sent on two seconds later: with
+//     markers, the run ends the old connection before it reads, so the late COMMIT finds no
+//     transaction; without, the late COMMIT commits after the run ended;
+//   - the connection falls silent after the COMMIT reached the server; `read-timeout` notices.
+// With markers the exit code says what the database holds; without, the caller must check (5).
+struct LostCommitCase {
+  const char* name;
+  CuttingProxy::Action action;
+  bool markers;
+  int exitCode;
+  const char* out;
+  const char* statuses;  // once the proxy has ended and the server let go of the connection
+  int markerRows;
+  std::vector<std::string> serverGot;  // on the run's first connection
+};
+
+void PrintTo(const LostCommitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr char kChanged[] = "0 0 42 1 2";
+constexpr char kMarkerOptions[] = "outcome-table = {o}\noutcome-deadline = 10\nread-timeout = 2\n";
+
+const LostCommitCase kLostCommitCases[] = {
+    {"AnswerDropped",
+     CuttingProxy::Action::kDropAnswer,
+     true,
+     kCommitted,
+     "",
+     kChanged,
+     1,
+     {kAutocommitOff, "{insert}", "{statement}", "COMMIT"}},
+    {"AnswerDroppedWithoutMarkers",
+     CuttingProxy::Action::kDropAnswer,
+     false,
+     kCommitUnknown,
+     "dbCommit_Status: 2013\n",
+     kChanged,
+     0,
+     {kAutocommitOff, "{statement}", "COMMIT"}},
+    {"CommitArrivesAfterTheCut",
+     CuttingProxy::Action::kForwardLate,
+     true,
+     kStatementFailed,
+     "dbCommit_Status: 2013\n",
+     kTemplateStatuses,
+     0,
+     {kAutocommitOff, "{insert}", "{statement}"}},
+    {"CommitArrivesAfterTheCutWithoutMarkers",
+     CuttingProxy::Action::kForwardLate,
+     false,
+     kCommitUnknown,
+     "dbCommit_Status: 2013\n",
+     kChanged,
+     0,
+     {kAutocommitOff, "{statement}", "COMMIT"}},
+    {"FallsSilent",
+     CuttingProxy::Action::kFallSilent,
+     true,
+     kCommitted,
+     "",
+     kChanged,
+     1,
+     {kAutocommitOff, "{insert}", "{statement}", "COMMIT"}},
+    {"FallsSilentWithoutMarkers",
+     CuttingProxy::Action::kFallSilent,
+     false,
+     kCommitUnknown,
+     "dbCommit_Status: 2013\n",
+     kChanged,
+     0,
+     {kAutocommitOff, "{statement}", "COMMIT"}},
+};
+
+class LostCommitTest : public TransactionEndTest,
+                       public ::testing::WithParamInterface<LostCommitCase> {};
+
+TEST_P(LostCommitTest, Run) {
+  const LostCommitCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(CreateMarkerTable());
+  CuttingProxy proxy(static_cast<uint16_t>(server_.port), CuttingProxy::Cut::kQueryIs, "COMMIT",
+                     c.action);
+  ASSERT_TRUE(proxy.Start());
+
+  const auto started = std::chrono::steady_clock::now();
+  const ToolRun run =
+      RunVeldrano(kCutStatement, proxy.port(), c.markers ? kMarkerOptions : "read-timeout = 2\n");
+  const auto took = std::chrono::steady_clock::now() - started;
+  // A late COMMIT is on its way until the proxy has sent it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(CuttingProxy::kForwardLateMs + 200));
+  proxy.Stop();
+
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  EXPECT_EQ(run.out, c.out);
+  // Unsettled, the reason says that the outcome is unknown; settled as not committed, that the
+  // COMMIT failed; settled as committed, nothing.
+  const std::map<int, std::string> reasons = {
+      {kCommitted, ""},
+      {kCommitUnknown,
+       "veldrano: COMMIT was sent but its answer was lost (Lost connection to server during "
+       "query): outcome unknown; check the database before running the statement again\n"},
+      {kStatementFailed,
+       "veldrano: COMMIT failed: Lost connection to server during query (settled: not "
+       "committed)\n"}};
+  EXPECT_EQ(run.err, reasons.at(c.exitCode));
+  EXPECT_EQ(proxy.cuts(), 1);
+  // The read timeout, then the settlement well within its deadline.
+  EXPECT_LT(took, std::chrono::seconds(2 + 10));
+
+  const uint64_t thread = ToolThread();
+  ASSERT_NE(thread, 0u) << "the statement never reached the server";
+  ASSERT_TRUE(WaitFor([&] { return !ServerHolds(thread) && !RowLocked(3); }))
+      << "the server kept the run's connection " << thread << " or its lock";
+  EXPECT_EQ(Statuses(), c.statuses);
+  EXPECT_EQ(MarkerRows(), c.markerRows);
+  EXPECT_EQ(QueriesOf(thread, kCutStatement), c.serverGot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LostCommitTest, ::testing::ValuesIn(kLostCommitCases),
+                         test_support::CaseName<LostCommitCase>);
+
+// A marker that cannot be written (here: no such table) fails the run before its statement is
+// sent, and the transaction is rolled back.
+TEST_F(TransactionEndTest, MarkerThatCannotBeWrittenFailsTheRun) {
+  const ToolRun run = RunVeldranoDirect(kCutStatement, "outcome-table = {o}\n");
+  EXPECT_EQ(run.exitCode, kStatementFailed);
+  EXPECT_EQ(run.out, "dbUpdate_Status: 1146\n");
+  EXPECT_EQ(run.err, Sql("veldrano: cannot write the outcome marker into `DEVAZOVI`.`" + name_ +
+                         "_o`: Table '{o}' doesn't exist\n"));
+  EXPECT_EQ(Statuses(), kTemplateStatuses);
+  EXPECT_EQ(ToolThread(), 0u) << "the statement was sent";
+}
+
+// About one run in a hundred deletes the markers older than the retention (7 days by default),
+// and only those.
+TEST_F(TransactionEndTest, OldMarkersAreDeletedNowAndThen) {
+  ASSERT_NO_FATAL_FAILURE(CreateMarkerTable());
+  ASSERT_EQ(admin_.Execute(Sql("INSERT INTO {o} VALUES "
+                               "('old1', NOW() - INTERVAL 8 DAY), "
+                               "('old2', NOW() - INTERVAL 30 DAY), "
+                               "('kept', NOW() - INTERVAL 6 DAY)")),
+            0u);
+  int runs = 0;
+  // The chance that 1500 runs delete nothing is below one in a million.
+  while (runs < 1500 &&
+         admin_.Value(Sql("SELECT COUNT(*) FROM {o} WHERE run_id LIKE 'old%'")) != "0") {
+    const ToolRun run = RunVeldranoDirect("UPDATE {t} SET status = status + 1 WHERE id = 1",
+                                          "outcome-table = {o}\n");
+    ASSERT_EQ(run.exitCode, kCommitted) << run.out << run.err;
+    ++runs;
+  }
+  EXPECT_EQ(admin_.Value(Sql("SELECT COUNT(*) FROM {o} WHERE run_id LIKE 'old%'")), "0");
+  EXPECT_EQ(admin_.Value(Sql("SELECT COUNT(*) FROM {o} WHERE run_id = 'kept'")), "1");
+  EXPECT_EQ(MarkerRows(), runs + 1);
+  EXPECT_EQ(admin_.Value(Sql("SELECT status FROM {t} WHERE id = 1")), std::to_string(runs));
+}
 
 // Without automatic commit off the statement would commit by itself, and a failed COMMIT could
 // no longer mean that nothing is in the database: a connection whose SET AUTOCOMMIT = 0 got no
@@ -289,14 +476,14 @@ const CallCase kCallCases[] = {
      "UPDATE {t} SET status = 7 WHERE id = 2; SELECT status FROM {t} WHERE id = 2; "
      "SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 4711, MESSAGE_TEXT = 'refused';",
      kStatementFailed, "dbUpdate_Status: 4711\n", kTemplateStatuses, "ROLLBACK",
-     "veldrano: the statement failed: refused; rolled back\n"},
+     "veldrano: the statement failed: refused\n"},
     // The error is the CALL's first result, yet the procedure's UPDATE has finished: only a
     // ROLLBACK keeps exit 4's promise that nothing is in the database.
     {"ErrorBeforeAnyResultSet",
      "UPDATE {t} SET status = 7 WHERE id = 2; "
      "SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 4711, MESSAGE_TEXT = 'refused';",
      kStatementFailed, "dbUpdate_Status: 4711\n", kTemplateStatuses, "ROLLBACK",
-     "veldrano: the statement failed: refused; rolled back\n"},
+     "veldrano: the statement failed: refused\n"},
 };
 
 class CallTest : public TransactionEndTest, public ::testing::WithParamInterface<CallCase> {};
@@ -320,6 +507,79 @@ TEST_P(CallTest, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CallTest, ::testing::ValuesIn(kCallCases),
                          test_support::CaseName<CallCase>);
+
+// A statement that fails after some of its own work finished leaves that work in the open
+// transaction, whatever kind of statement it is: every failed statement is ended with ROLLBACK, so
+// exit 4 keeps its promise that nothing is in the database.
+struct PartlyDoneCase {
+  const char* name;
+  const char* procedureBody;  // between BEGIN and END of {p}; nullptr: no procedure
+  const char* statement;
+  const char* out;
+  const char* reason;  // the server's message, masked, in the reason line
+};
+
+void PrintTo(const PartlyDoneCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const PartlyDoneCase kPartlyDoneCases[] = {
+    {"CompoundBlockWithDuplicate", nullptr,
+     "BEGIN NOT ATOMIC INSERT INTO {t} VALUES (10, 'Zoe', 8, NULL); "
+     "INSERT INTO {t} VALUES (1, 'Anna', 8, NULL); END {marker}",
+     "dbUpdate_Status: 1062\n", "Duplicate entry '\xE2\x80\xA6' for key '\xE2\x80\xA6'"},
+    {"CallBehindExecuteImmediate",
+     "UPDATE {t} SET status = 7 WHERE id = 2; "
+     "SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 4711, MESSAGE_TEXT = 'refused';",
+     "EXECUTE IMMEDIATE 'CALL {p}()' {marker}", "dbUpdate_Status: 4711\n", "refused"},
+};
+
+class PartlyDoneTest : public TransactionEndTest,
+                       public ::testing::WithParamInterface<PartlyDoneCase> {};
+
+TEST_P(PartlyDoneTest, RolledBack) {
+  const PartlyDoneCase& c = GetParam();
+  if (c.procedureBody != nullptr) {
+    ASSERT_EQ(admin_.Execute(
+                  Sql("CREATE PROCEDURE {p}() BEGIN " + std::string(c.procedureBody) + " END")),
+              0u);
+  }
+
+  const ToolRun run = RunVeldranoDirect(c.statement);
+
+  EXPECT_EQ(run.exitCode, kStatementFailed);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, std::string("veldrano: the statement failed: ") + c.reason + "\n");
+  EXPECT_EQ(Statuses(), kTemplateStatuses);
+  const uint64_t thread = ToolThread();
+  ASSERT_NE(thread, 0u) << "the statement never reached the server";
+  EXPECT_EQ(QueriesOf(thread, c.statement),
+            (std::vector<std::string>{kAutocommitOff, "{statement}", "ROLLBACK"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartlyDoneTest, ::testing::ValuesIn(kPartlyDoneCases),
+                         test_support::CaseName<PartlyDoneCase>);
+
+// The ROLLBACK after a failed statement gets no answer: still exit 4, since the server rolls back
+// the transaction of a connection that went away.
+TEST_F(TransactionEndTest, AnswerToRollbackLostStillEndsFour) {
+  const char* statement = kPartlyDoneCases[0].statement;
+  CuttingProxy proxy(static_cast<uint16_t>(server_.port), CuttingProxy::Cut::kQueryIs, "ROLLBACK");
+  ASSERT_TRUE(proxy.Start());
+  const ToolRun run = RunVeldrano(statement, proxy.port());
+  proxy.Stop();
+
+  EXPECT_EQ(run.exitCode, kStatementFailed);
+  EXPECT_EQ(run.out, "dbUpdate_Status: 1062\n");
+  EXPECT_EQ(run.err,
+            std::string("veldrano: the statement failed: ") + kPartlyDoneCases[0].reason + "\n");
+  EXPECT_EQ(proxy.cuts(), 1);
+  const uint64_t thread = ToolThread();
+  ASSERT_NE(thread, 0u) << "the statement never reached the server";
+  ASSERT_TRUE(WaitFor([&] { return !ServerHolds(thread); }))
+      << "the server kept the run's connection " << thread;
+  EXPECT_EQ(Statuses(), kTemplateStatuses);
+}
 
 // A deadlock in which the server rolls back the tool's transaction. A second connection, the
 // locker, inserts many rows (which makes its transaction the one the server keeps) and locks row
@@ -359,13 +619,21 @@ const DeadlockCase kDeadlockCases[] = {
      "\n Wiederholung 1 nach Fehler 1213\n\n SQL-Fehler : 0\n",
      "110 10 1 1 2",
      {kAutocommitOff, "{statement}", "{statement}", "COMMIT"}},
+    // Each attempt writes the marker again: the rollback took the first one away.
+    {"RetriedWithMarker",
+     "outcome-table = {o}\n",
+     false,
+     kCommitted,
+     "",
+     "110 10 1 1 2",
+     {kAutocommitOff, "{insert}", "{statement}", "{insert}", "{statement}", "COMMIT"}},
     {"NoRetries",
      "retries = 0\n",
      false,
      kStatementFailed,
      "dbUpdate_Status: 1213\n",
      "100 0 1 1 2",
-     {kAutocommitOff, "{statement}", "COMMIT"},
+     {kAutocommitOff, "{statement}", "ROLLBACK"},
      "veldrano: the statement failed: Deadlock found when trying to get lock; try restarting "
      "transaction\n"},
 };
@@ -376,6 +644,7 @@ class DeadlockTest : public TransactionEndTest,
 TEST_P(DeadlockTest, Run) {
   const DeadlockCase& c = GetParam();
   ASSERT_EQ(admin_.Execute(Sql("CREATE TABLE {f} (n INT PRIMARY KEY) ENGINE = InnoDB")), 0u);
+  ASSERT_NO_FATAL_FAILURE(CreateMarkerTable());
   TestClient locker(server_.socket);
   ASSERT_EQ(locker.ConnectAdmin(), 0u);
   ASSERT_EQ(locker.Execute("START TRANSACTION"), 0u);
@@ -434,7 +703,7 @@ TEST_F(TransactionEndTest, LockWaitTimeoutIsNotRetried) {
   const uint64_t thread = ToolThread();
   ASSERT_NE(thread, 0u) << "the statement never reached the server";
   EXPECT_EQ(QueriesOf(thread, kStatement),
-            (std::vector<std::string>{kAutocommitOff, "{statement}", "COMMIT"}));
+            (std::vector<std::string>{kAutocommitOff, "{statement}", "ROLLBACK"}));
 }
 
 }  // namespace

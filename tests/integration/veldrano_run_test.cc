@@ -40,6 +40,7 @@ using test_support::ToolRun;
 
 constexpr char kSet[] = "SET AUTOCOMMIT = 0";
 constexpr char kCommit[] = "COMMIT";
+constexpr char kRollback[] = "ROLLBACK";
 
 // The debug trace's pieces, in the order a run prints them.
 constexpr char kDbBlock[] =
@@ -71,6 +72,10 @@ constexpr char kStatements[] =
     "SQL001=UPDATE {t} SET WHERE id = $parm01\n"
     "[XA]\n"
     "SQL001=XA START 'veldrano-it'\n"
+    "[VERSIONED]\n"
+    "SQL001=UPDATE {t} SET status = 1 /*!99999 '$parm01' */ WHERE id = 1\n"
+    "[VERSIONED_RUN]\n"
+    "SQL001=UPDATE {t} SET status = 1 /*!50000 , note = '$parm01' */ WHERE id = 1\n"
     "[NO_SQL001]\n"
     "SQL002=UPDATE {t} SET status = 8\n"
     "[EMPTY_SQL001]\n"
@@ -129,14 +134,14 @@ const Scenario kScenarios[] = {
      .exitCode = 4,
      .out = "dbUpdate_Status: 1064\n",
      .err = "veldrano: the statement failed: " + kSyntaxError,
-     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kCommit}},
+     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kRollback}},
     {.name = "syntax error in debug mode",
      .args = {"SYNTAX", "{settings}", "1", "/D"},
      .exitCode = 4,
      .out = std::string(" Parm = '1'\n") + kDbBlock + kReadTrace + kFoundTrace +
             "\n SQL-Fehler : -1\ndbUpdate_Status: 1064\n",
      .err = "veldrano: the statement failed: " + kSyntaxError,
-     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kCommit}},
+     .queries = {kSet, "UPDATE {t} SET WHERE id = 1", kRollback}},
     {.name = "statement refused to a user who may only read",
      .args = {"GETTERM", "{settings}", "1", "x"},
      .grant = Grant::kSelectOnly,
@@ -145,7 +150,7 @@ const Scenario kScenarios[] = {
      .err = "veldrano: the statement failed: UPDATE command denied to user "
             "'\xE2\x80\xA6'@'\xE2\x80\xA6' "
             "for table `DEVAZOVI`.`{t}`\n",
-     .queries = {kSet, "UPDATE {t} SET status = 9, note = 'x' WHERE id = 1", kCommit}},
+     .queries = {kSet, "UPDATE {t} SET status = 9, note = 'x' WHERE id = 1", kRollback}},
     {.name = "COMMIT fails inside an open XA transaction",
      .args = {"XA", "{settings}", "/D"},
      .exitCode = 4,
@@ -154,6 +159,23 @@ const Scenario kScenarios[] = {
      .err = "veldrano: COMMIT failed: XAER_RMFAIL: The command cannot be executed when global "
             "transaction is in the  ACTIVE state\n",
      .queries = {kSet, "XA START 'veldrano-it'", kCommit}},
+    // The server skips a comment for versions above its own, so "*/" in the value would end the
+    // comment and run the rest; the tool cannot know how the server reads the comment and
+    // refuses the value: nothing is sent.
+    {.name = "value that would end a versioned comment",
+     .args = {"VERSIONED", "{settings}", "x*/, note = 0x70776e6564 /*"},
+     .exitCode = 4,
+     .out = "dbUpdate_Status: 1235\n",
+     .err = "veldrano: statement refused: a value holds */ or /* and its placeholder stands in a "
+            "versioned comment, which the server may skip; not sent\n",
+     .queries = {kSet, kRollback}},
+    // A versioned comment the server runs: a quoted value inside it is escaped as anywhere else.
+    {.name = "quoted value inside a versioned comment that runs",
+     .args = {"VERSIONED_RUN", "{settings}", "x', status = '9"},
+     .queries =
+         {kSet, "UPDATE {t} SET status = 1 /*!50000 , note = 'x\\', status = \\'9' */ WHERE id = 1",
+          kCommit},
+     .rows = {"1|Anna|1|x', status = '9"}},
     {.name = "wrong password",
      .args = {"GETTERM", "{settings}", "1", "x"},
      .login = Login::kWrongPassword,
@@ -171,8 +193,8 @@ const Scenario kScenarios[] = {
      .socket = "/nonexistent/veldrano-it.sock",
      .exitCode = 0,
      .out = "dbConnect_Status: 2002\n",
-     .err = "veldrano: cannot connect: Can'\xE2\x80\xA6'/nonexistent/"
-            "veldrano-it.sock'\xE2\x80\xA6\n"},
+     .err = "veldrano: cannot connect: Can't connect to local server through socket "
+            "'/nonexistent/veldrano-it.sock' (2)\n"},
     {.name = "wrong argument count",
      .args = {"GETTERM", "{settings}"},
      .exitCode = 1,

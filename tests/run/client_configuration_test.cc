@@ -48,6 +48,11 @@ std::string Describe(const ClientConfiguration& c) {
   if (c.retries != 2)
     add("retries=" + std::to_string(c.retries));
   addText("log", c.log);
+  addText("outcome-table", c.outcomeTable);
+  if (c.outcomeDeadlineSeconds != 30)
+    add("outcome-deadline=" + std::to_string(c.outcomeDeadlineSeconds));
+  if (c.outcomeRetentionDays != 7)
+    add("outcome-retention=" + std::to_string(c.outcomeRetentionDays));
   return text;
 }
 
@@ -141,6 +146,42 @@ TEST(LoadClientConfiguration, Cases) {
         "veldrano: option 'log' in [veldrano] (my.cnf:14) needs a value; ignored",
         "veldrano: invalid value '' for 'read-timeout' in [veldrano] (my.cnf:15): whole seconds, "
         "0 to 4294967295; ignored"}},
+      {"outcome markers",
+       "[client]\noutcome-table=x\n[veldrano]\noutcome-table=outcomes\n"
+       "outcome_table=Db_1.run$Outcome_2\noutcome-deadline=3600\noutcome-retention=1\n",
+       {},
+       "outcome-table=Db_1.run$Outcome_2 outcome-deadline=3600 outcome-retention=1",
+       {"veldrano: option 'outcome-table' in [client] (my.cnf:2) ignored: the tool reads it from "
+        "[veldrano] only"}},
+      {"outcome keys: names that are not plain identifiers and numbers out of range",
+       "[veldrano]\noutcome-table=outcomes\noutcome-table=a.b.c\noutcome-table=.t\n"
+       "outcome-table=t.\noutcome-table=`t`\noutcome-table=t;DROP TABLE x\noutcome-table=\n"
+       "outcome-table=t\xc3\xa4\noutcome-deadline=0\noutcome-deadline=3601\n"
+       "outcome-retention=0\noutcome-retention=3651\n",
+       {},
+       "outcome-table=outcomes",
+       {"veldrano: invalid value 'a.b.c' for 'outcome-table' in [veldrano] (my.cnf:3): "
+        "a table name (letters, digits, _ and $), optionally DATABASE.TABLE; ignored",
+        "veldrano: invalid value '.t' for 'outcome-table' in [veldrano] (my.cnf:4): "
+        "a table name (letters, digits, _ and $), optionally DATABASE.TABLE; ignored",
+        "veldrano: invalid value 't.' for 'outcome-table' in [veldrano] (my.cnf:5): "
+        "a table name (letters, digits, _ and $), optionally DATABASE.TABLE; ignored",
+        "veldrano: invalid value '`t`' for 'outcome-table' in [veldrano] (my.cnf:6): "
+        "a table name (letters, digits, _ and $), optionally DATABASE.TABLE; ignored",
+        "veldrano: invalid value 't;DROP TABLE x' for 'outcome-table' in [veldrano] (my.cnf:7): "
+        "a table name (letters, digits, _ and $), optionally DATABASE.TABLE; ignored",
+        "veldrano: invalid value '' for 'outcome-table' in [veldrano] (my.cnf:8): "
+        "a table name (letters, digits, _ and $), optionally DATABASE.TABLE; ignored",
+        "veldrano: invalid value 't\xc3\xa4' for 'outcome-table' in [veldrano] (my.cnf:9): "
+        "a table name (letters, digits, _ and $), optionally DATABASE.TABLE; ignored",
+        "veldrano: invalid value '0' for 'outcome-deadline' in [veldrano] (my.cnf:10): "
+        "1 to 3600 seconds; ignored",
+        "veldrano: invalid value '3601' for 'outcome-deadline' in [veldrano] (my.cnf:11): "
+        "1 to 3600 seconds; ignored",
+        "veldrano: invalid value '0' for 'outcome-retention' in [veldrano] (my.cnf:12): "
+        "1 to 3650 days; ignored",
+        "veldrano: invalid value '3651' for 'outcome-retention' in [veldrano] (my.cnf:13): "
+        "1 to 3650 days; ignored"}},
       {"keys never applied: silent in the shared groups, a warning in [veldrano]",
        "[client]\nhost=db\nuser=u\npassword=pw\ndatabase=d\ndefault-character-set=latin1\n"
        "[veldrano]\nhost=db2\ndatabase=d\n",

@@ -47,8 +47,11 @@ TEST(KnownOptionKeys, SharedGroupsKnowTheClientProgramsKeys) {
 TEST(KnownOptionKeys, EveryConnectionKeyTheToolAppliesIsAClientKey) {
   for (std::string_view key : kToolGroupKeys) {
     if (key == "log" || key == "retries" || key == "text-encoding" || key == "read-timeout" ||
-        key == "write-timeout") {
+        key == "write-timeout" || key.starts_with("outcome-")) {
       continue;  // the tool's own, [veldrano] only
+    }
+    if (key == "server-public-key-path") {
+      continue;  // the tool's own, honoured from every group; the client programs lack it
     }
     EXPECT_TRUE(IsKnownSharedGroupKey("client", key)) << key;
   }

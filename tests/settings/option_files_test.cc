@@ -254,6 +254,27 @@ TEST_F(OptionFileReaderFiles, IncludeCyclesEndAndAreReported) {
                                   " is already being read (an include cycle); not read again"}));
 }
 
+// A cycle is found by the file, not by its name: through a symbolic link, a hard link (which no
+// resolving of names could see) and a path spelt another way.
+TEST_F(OptionFileReaderFiles, IncludeCyclesAreFoundUnderOtherNames) {
+  MakeDirectory("sub");
+  dir_.Write("a.cnf",
+             "[client]\nport=1\n!include soft.cnf\n!include hard.cnf\n"
+             "!include sub/../a.cnf\n!include sub/b.cnf\n");
+  dir_.Write("sub/b.cnf", "[client]\nsocket=/b\n");
+  std::filesystem::create_symlink(Path("a.cnf"), Path("soft.cnf"));
+  std::filesystem::create_hard_link(Path("a.cnf"), Path("hard.cnf"));
+
+  const OptionFileSet set = Read({{Path("a.cnf")}});
+  EXPECT_EQ(ShowWithFiles(set, dir_.path()),
+            (std::vector<std::string>{"a.cnf:client/port=1", "sub/b.cnf:client/socket=/b"}));
+  const std::string cycle = " is already being read (an include cycle); not read again";
+  EXPECT_EQ(set.problems,
+            (std::vector<std::string>{Path("a.cnf") + ":3: " + Path("soft.cnf") + cycle,
+                                      Path("a.cnf") + ":4: " + Path("hard.cnf") + cycle,
+                                      Path("a.cnf") + ":5: " + Path("sub/../a.cnf") + cycle}));
+}
+
 TEST_F(OptionFileReaderFiles, IncludeDepthIsLimited) {
   for (int i = 0; i < kMaxIncludeDepth + 3; ++i) {
     dir_.Write(
@@ -277,6 +298,51 @@ TEST_F(OptionFileReaderFiles, FilesReadInAllAreLimited) {
   const OptionFileSet set = Read({{Path("f0.cnf")}});
   EXPECT_EQ(set.filesRead.size(), kMaxOptionFileReads);
   EXPECT_TRUE(HasProblemContaining(set, "more than 256 option files to read"));
+}
+
+// The option files of a run share one budget: the bytes of the files read and of the settings
+// kept. Once it is spent nothing more is read, and one problem says so.
+TEST_F(OptionFileReaderFiles, OneBudgetForAllFiles) {
+  // Nearly 1 MiB of comment (no settings), and a file of many small settings of about the same
+  // size, which cost more kept than read.
+  const std::string comment = "# " + std::string(1000, 'x') + "\n";
+  std::string big = "[client]\n";
+  while (big.size() + comment.size() <= kMaxOptionFileBytes)
+    big += comment;
+  dir_.Write("big.cnf", big);
+  std::string many = "[client]\n";
+  while (many.size() + 7 <= kMaxOptionFileBytes)
+    many += "port=1\n";
+  dir_.Write("many.cnf", many);
+  std::string twenty = "[client]\nport=5\n";
+  for (int i = 0; i < 20; ++i)
+    twenty += "!include big.cnf\n";
+  dir_.Write("twenty.cnf", twenty + "socket=/after\n");
+  dir_.Write("later.cnf", "[client]\nhost=later\n");
+
+  OptionFileSet set = Read({{Path("twenty.cnf")}, {Path("later.cnf")}});
+  // twenty.cnf and four copies of big.cnf (each just under 1 MiB) fit into 4 MiB, a fifth (on
+  // line 7) does not; nothing after it is read, in twenty.cnf or later files.
+  EXPECT_EQ(set.filesRead.size(), 5u);
+  EXPECT_EQ(ShowAll(set), std::vector<std::string>{"client/port=5@2"});
+  ASSERT_EQ(set.problems.size(), 1u);
+  EXPECT_EQ(
+      set.problems[0],
+      Path("twenty.cnf") +
+          ":7: the option files go beyond their budget of 4 MiB (bytes read and settings kept); " +
+          Path("big.cnf") + " and what follows it not read");
+
+  set = Read({{Path("many.cnf")}, {Path("later.cnf")}});
+  EXPECT_EQ(set.filesRead.size(), 1u);
+  EXPECT_LT(set.settings.size(), many.size() / 7);
+  EXPECT_GT(set.settings.size(), 1000u);
+  ASSERT_EQ(set.problems.size(), 1u);
+  EXPECT_TRUE(set.problems[0].starts_with(Path("many.cnf") + ":"));
+  EXPECT_TRUE(set.problems[0].ends_with(
+      ": the option files go beyond their budget of 4 MiB (bytes read and settings kept); the "
+      "rest of " +
+      Path("many.cnf") + " and what follows it not read"))
+      << set.problems[0];
 }
 
 TEST_F(OptionFileReaderFiles, MissingAndUnreadableFiles) {

@@ -85,12 +85,57 @@ class SubstitutionTest : public ::testing::TestWithParam<SubstitutionCase> {};
 TEST_P(SubstitutionTest, ReplacesPlaceholders) {
   const SubstitutionCase& c = GetParam();
   std::string text = c.text;
-  SubstituteParameters(c.parameters, ReferenceQuoting(c.backslashEscapes), &text);
+  EXPECT_EQ(SubstituteParameters(c.parameters, ReferenceQuoting(c.backslashEscapes), &text),
+            SubstitutionResult::kDone);
   EXPECT_EQ(text, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SubstitutionTest, ::testing::ValuesIn(SubstitutionCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A server below a versioned comment's version skips it up to the first "*/" (a "/*" inside
+// opening a nested comment), quotes or not: a value holding either, placed anywhere in such a
+// comment, is refused. Elsewhere, and in comments that always run, values go in as usual, and
+// quotes inside a comment that runs are SQL.
+TEST(SubstituteParameters, ValuesThatCouldEndAVersionedComment) {
+  struct Case {
+    std::string text;
+    std::string value;
+    SubstitutionResult result;
+    std::string expected;  // when kDone
+  };
+  const Case cases[] = {
+      {"UPDATE t SET n=1 /*!99999 '$parm01' */ WHERE id=1", "x*/, a=0x70776e6564 /*",
+       SubstitutionResult::kValueInVersionedComment, ""},
+      {"a=1 /*M!100500 , b=$parm01 */", "2 /*", SubstitutionResult::kValueInVersionedComment, ""},
+      {"a=1 /*!50000 , b='$parm01' */", "*/", SubstitutionResult::kValueInVersionedComment, ""},
+      {"a=1 /*!50000 , b=`$parm01` */", "x/*", SubstitutionResult::kValueInVersionedComment, ""},
+      // The value forms a comment mark with the text beside it, or the placeholder's absence
+      // does.
+      {"a=1 /*!99999 '*$parm01 */", "/, c=2 -- ", SubstitutionResult::kValueInVersionedComment, ""},
+      {"a=1 /*!99999 '$parm01/, c=2 -- ' */", "x*", SubstitutionResult::kValueInVersionedComment,
+       ""},
+      {"a=1 /*!99999 '*$parm01/, c=2 -- ' */", "", SubstitutionResult::kValueInVersionedComment,
+       ""},
+      {"a=1 /*!99999 , b=$parm01*/", "2", SubstitutionResult::kDone, "a=1 /*!99999 , b=2*/"},
+      {"a=1 /*!50000 , b='$parm01' */", "x' , c='1", SubstitutionResult::kDone,
+       "a=1 /*!50000 , b='x\\' , c=\\'1' */"},
+      {"a=1 /*! , b='$parm01' */", "x*/", SubstitutionResult::kDone, "a=1 /*! , b='x*/' */"},
+      {"a=1 /*!99999 x */ , b='$parm01'", "*/", SubstitutionResult::kDone,
+       "a=1 /*!99999 x */ , b='*/'"},
+      {"a=1 /* $parm01 */", "*/ b=2", SubstitutionResult::kDone, "a=1 /* */ b=2 */"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " with " + c.value);
+    std::string text = c.text;
+    EXPECT_EQ(
+        SubstituteParameters(std::vector<std::string>{c.value}, ReferenceQuoting(true), &text),
+        c.result);
+    if (c.result == SubstitutionResult::kDone) {
+      EXPECT_EQ(text, c.expected);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace veldrano

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "protocol_packet.h"
 
 namespace veldrano::test_support {
@@ -31,6 +33,13 @@ int ConnectToServer(uint16_t port) {
 
 }  // namespace
 
+void CuttingProxy::CloseLink(const Link& link) {
+  if (link.client >= 0) {
+    close(link.client);
+  }
+  close(link.server);
+}
+
 int CuttingProxy::cuts() const {
   std::lock_guard lock(mutex_);
   return cuts_;
@@ -53,13 +62,13 @@ bool CuttingProxy::Matches(const std::string& query) const {
   return false;
 }
 
-void CuttingProxy::OnAccepted(int client, int /*number*/) {
+void CuttingProxy::OnAccepted(int client, int number) {
   const int server = ConnectToServer(serverPort_);
   if (server < 0) {
     close(client);
     return;
   }
-  links_.push_back({client, server});
+  links_.push_back({.client = client, .server = server, .ruled = number == 1});
 }
 
 std::vector<int> CuttingProxy::Watched() const {
@@ -80,8 +89,7 @@ void CuttingProxy::OnReady(const std::vector<bool>& ready) {
     if (keep) {
       kept.push_back(std::move(link));
     } else {
-      close(link.client);
-      close(link.server);
+      CloseLink(link);
     }
   }
   links_ = std::move(kept);
@@ -89,25 +97,32 @@ void CuttingProxy::OnReady(const std::vector<bool>& ready) {
 
 void CuttingProxy::OnStopped() {
   for (const Link& link : links_) {
-    close(link.client);
-    close(link.server);
+    CloseLink(link);
   }
   links_.clear();
+  for (std::thread& sender : lateSenders_) {
+    sender.join();
+  }
+  lateSenders_.clear();
 }
 
 bool CuttingProxy::FromClient(Link* link) {
   std::string bytes;
   if (!ReceiveSome(link->client, &bytes)) {
+    if (link->cutting && action_ == Action::kFallSilent) {
+      // The server's side stays open as if nothing had happened.
+      close(link->client);
+      link->client = -1;
+      return true;
+    }
     return false;  // the client closed: so does the proxy, toward the server
   }
   if (link->cutting) {
     return true;  // nothing more reaches the server
   }
-  if (!SendAll(link->server, bytes)) {
-    return false;
-  }
   // A command starts a new exchange, so its packet has sequence number 0; the packets of the
-  // handshake never do.
+  // handshake never do. The client waits for each answer, so a command never shares its bytes
+  // with the next one.
   link->pending += bytes;
   uint8_t sequence = 0;
   std::string payload;
@@ -116,14 +131,29 @@ bool CuttingProxy::FromClient(Link* link) {
       continue;
     }
     std::string query = payload.substr(1);
-    link->cutting = Matches(query);
+    link->cutting = link->ruled && Matches(query);
     std::lock_guard lock(mutex_);
     queries_.push_back(std::move(query));
     if (link->cutting) {
       break;
     }
   }
-  return true;
+  if (link->cutting && action_ == Action::kForwardLate) {
+    const int server = dup(link->server);
+    if (server >= 0) {
+      lateSenders_.emplace_back([server, bytes] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kForwardLateMs));
+        SendAll(server, bytes);
+        close(server);
+      });
+    }
+    close(link->client);
+    link->client = -1;
+    std::lock_guard lock(mutex_);
+    ++cuts_;
+    return true;
+  }
+  return SendAll(link->server, bytes);
 }
 
 bool CuttingProxy::FromServer(Link* link) {
@@ -132,10 +162,23 @@ bool CuttingProxy::FromServer(Link* link) {
     return false;
   }
   if (link->cutting) {
-    // The server has answered the query, so it has carried it out; the answer goes nowhere.
-    std::lock_guard lock(mutex_);
-    ++cuts_;
-    return false;
+    switch (action_) {
+      case Action::kDropAnswer: {
+        // The server has answered the query, so it has carried it out; the answer goes nowhere.
+        std::lock_guard lock(mutex_);
+        ++cuts_;
+        return false;
+      }
+      case Action::kForwardLate:
+        return false;  // the late query's answer, or the server ended the connection
+      case Action::kFallSilent:
+        if (!link->silenced) {
+          link->silenced = true;
+          std::lock_guard lock(mutex_);
+          ++cuts_;
+        }
+        return true;
+    }
   }
   return SendAll(link->client, bytes);
 }

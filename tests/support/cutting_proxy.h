@@ -4,10 +4,19 @@
 // forwards bytes both ways unchanged, in a thread of its own, until it is stopped or destroyed.
 //
 // It reads the client's side as protocol packets (so the client must not use TLS or compression)
-// and records the text of every query (COM_QUERY) that it forwards. With a cut rule, the first
-// query that the rule matches is forwarded to the server; then the proxy waits for the server's
-// answer, drops it and closes both sides of that connection. The server has therefore carried
-// out the query, and the client never learns its outcome.
+// and records the text of every query (COM_QUERY) that it forwards. With a cut rule, what
+// happens to the first query of the first connection that the rule matches is the proxy's
+// Action (later connections, such as a client's second one after the cut, pass unchanged):
+//   kDropAnswer     the query is forwarded; the proxy waits for the server's answer, drops it
+//                   and closes both sides. The server has carried out the query, and the client
+//                   never learns its outcome.
+//   kForwardLate    the query is held and the client's side closed at once; kForwardLateMs later
+//                   the query is sent on to the server over the side still open (unless the
+//                   server has ended it meanwhile). It reaches the server after the client gave
+//                   up, as a packet delayed in the network does.
+//   kFallSilent     the query is forwarded, and from then on nothing passes either way and the
+//                   server's side stays open, also after the client closed its side: a half-open
+//                   connection, as when the client's host loses its network.
 //
 // Reports failure through its result and never throws.
 #ifndef VELDRANO_TESTS_SUPPORT_CUTTING_PROXY_H_
@@ -16,6 +25,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,8 +42,12 @@ class CuttingProxy final : public LoopbackListener {
     kQueryContains,  // cut after the first query whose text contains `text`
   };
 
-  CuttingProxy(uint16_t serverPort, Cut cut, std::string text = {})
-      : serverPort_(serverPort), cut_(cut), text_(std::move(text)) {}
+  enum class Action { kDropAnswer, kForwardLate, kFallSilent };
+  static constexpr int kForwardLateMs = 2000;
+
+  CuttingProxy(uint16_t serverPort, Cut cut, std::string text = {},
+               Action action = Action::kDropAnswer)
+      : serverPort_(serverPort), cut_(cut), text_(std::move(text)), action_(action) {}
   ~CuttingProxy() { Stop(); }
 
   int cuts() const;  // connections cut by the rule so far
@@ -43,12 +57,16 @@ class CuttingProxy final : public LoopbackListener {
 
  private:
   struct Link {
-    int client;
+    int client;  // -1 once the proxy closed the client's side and keeps the server's
     int server;
     std::string pending{};  // the client's bytes of a packet not yet complete
-    // The matching query went to the server: its answer is dropped and the link closed.
+    bool ruled = false;     // the rule applies: the proxy's first connection
+    // The rule matched: the link does what the action says from here on.
     bool cutting = false;
+    bool silenced = false;  // kFallSilent: the first answer was dropped
   };
+
+  static void CloseLink(const Link& link);
 
   void OnAccepted(int client, int number) override;
   std::vector<int> Watched() const override;
@@ -62,7 +80,11 @@ class CuttingProxy final : public LoopbackListener {
   const uint16_t serverPort_;
   const Cut cut_;
   const std::string text_;
+  const Action action_;
   std::vector<Link> links_;  // the serving thread's alone
+  // Each sends one held query late, over its own duplicate of the server's side; started and
+  // joined by the serving thread.
+  std::vector<std::thread> lateSenders_;
 
   mutable std::mutex mutex_;  // guards what follows
   int cuts_ = 0;

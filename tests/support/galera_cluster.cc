@@ -40,6 +40,7 @@ std::optional<GaleraCluster> GaleraCluster::At(const std::string& dir) {
     cluster.nodes_[number - 1] = GaleraNode{number,       ports["sql"], ports["gcomm"],
                                             ports["ist"], ports["sst"], nodeDir + "/mysqld.sock"};
   }
+  cluster.balancerPort_ = ReadPorts(dir + "/balancer/port")["sql"];
   return cluster;
 }
 

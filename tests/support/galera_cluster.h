@@ -1,6 +1,6 @@
 // The three-node replicating cluster of the `galera_cluster` test fixture
-// (tests/support/galera-cluster): where its nodes listen, what state each is in, and the script's
-// commands that kill, restart and bootstrap nodes.
+// (tests/support/galera-cluster): where its nodes and the load balancer in front of them listen,
+// what state each node is in, and the script's commands that kill, restart and bootstrap nodes.
 //
 // The fixture passes the cluster's directory in VELDRANO_GALERA_CLUSTER_DIR. Every node holds the
 // database, tables and accounts of the db_server fixture's server (test_server.h), and
@@ -62,6 +62,8 @@ class GaleraCluster {
   const std::string& dir() const { return dir_; }
   // REQUIRES: 1 <= number <= kClusterNodes.
   const GaleraNode& node(int number) const { return nodes_[number - 1]; }
+  // The port on 127.0.0.1 of the load balancer in front of the nodes; 0 when it has none.
+  unsigned int balancerPort() const { return balancerPort_; }
 
   // The node's state, or nullopt when it does not answer (not running, or still starting).
   std::optional<NodeState> State(int number) const;
@@ -90,6 +92,7 @@ class GaleraCluster {
 
   std::string dir_;
   std::array<GaleraNode, kClusterNodes> nodes_;
+  unsigned int balancerPort_ = 0;
 };
 
 }  // namespace veldrano::test_support
