@@ -38,11 +38,17 @@ constexpr CommandUsage kCommandUsages[] = {
      "      connection (backslash escapes). --defaults-file=FILE reads only that\n"
      "      option file, --no-defaults none.\n",
      "0 with the statement, 2 wrong usage, 3 the section yields no statement"},
-    {"check", "check [--defaults-file=FILE | --no-defaults] SECTION SETTINGS-FILE [PARAMETER...]",
+    {"check",
+     "check [--strict] [--json] [--defaults-file=FILE | --no-defaults] SECTION SETTINGS-FILE "
+     "[PARAMETER...]",
      "      Connect and check everything a run does but the statement, one finding\n"
-     "      a line; nothing is changed on the server. --defaults-file=FILE reads\n"
-     "      only that option file, --no-defaults none.\n",
-     "0 a run would go through, 1 a run would fail, 2 wrong usage"},
+     "      a line; nothing is changed on the server. Warnings name what would run\n"
+     "      but may hurt: a change of every row, TLS without a verified server,\n"
+     "      placeholders without values. --strict fails on any warning; --json\n"
+     "      prints one JSON object instead. --defaults-file=FILE reads only that\n"
+     "      option file, --no-defaults none.\n",
+     "0 a run would go through, 1 a run would fail (or, with --strict, a warning), 2 wrong "
+     "usage"},
     {"print-defaults", "print-defaults [--defaults-file=FILE | --no-defaults]",
      "      Print the option files a run reads and the options in effect, each\n"
      "      with the file and line (or environment variable) it came from, and the\n"

@@ -552,7 +552,8 @@ TEST(AdminUsage, HelpListsEveryCommand) {
   for (const char* synopsis :
        {"encrypt TEXT", "write-settings [--force] [--allow-other-keys] FILE", "show-settings FILE",
         "preview [--defaults-file=FILE | --no-defaults] SECTION FILE [PARAMETER...]",
-        "check [--defaults-file=FILE | --no-defaults] SECTION SETTINGS-FILE [PARAMETER...]",
+        "check [--strict] [--json] [--defaults-file=FILE | --no-defaults] SECTION "
+        "SETTINGS-FILE [PARAMETER...]",
         "print-defaults [--defaults-file=FILE | --no-defaults]", "--help", "--version"}) {
     EXPECT_NE(run.out.find("\n  "s + synopsis + "\n"), std::string::npos) << synopsis;
   }
