@@ -12,18 +12,22 @@
 //   statement: TEXT                          as it would run, values escaped by the connection
 //   warning: TEXT                            see statement/statement_warnings.h
 //   explain: table T, access TYPE, estimated rows N     one per row of the server's plan
-//   result: a run would go through | a run would fail: REASON
+//   warning: ... / call: ...                 what a run would do (admin/check_hazards.h)
+//   result: a run would end with exit code N (REASON)   (admin/check_findings.h)
 //
 // A finding that keeps a run from going through says why (e.g. "connection: failed:
 // dbConnect_Status: 1045 (Access denied ...)", "statement file: ...: No such file or directory").
 // The password is never shown. Nothing is changed on the server: the connection is closed without
 // COMMIT, and the statement is only explained, never run. A CALL, which the server cannot
-// explain, is reported as not explained, which is no failure; any other statement the server
-// refuses to explain it would refuse to run ("explain: the server refuses the statement: ...").
+// explain, is checked for its procedure and the EXECUTE right instead; any other statement the
+// server refuses to explain it would refuse to run ("explain: the server refuses the statement:
+// ...").
 //
-// Exit status 0 when a run would go through, 1 when it would not, 2 for a wrong command line.
+// Exit status 0 when a run would go through, 1 when it would not (or, with --strict, when
+// anything was warned about), 2 for a wrong command line.
 //
-// --defaults-file=FILE or --no-defaults may come before SECTION (admin/run_arguments.h).
+// --strict, --json, --defaults-file=FILE or --no-defaults may come before SECTION
+// (admin/run_arguments.h); --json prints one JSON object instead of the lines.
 #ifndef VELDRANO_ADMIN_CHECK_COMMAND_H_
 #define VELDRANO_ADMIN_CHECK_COMMAND_H_
 
