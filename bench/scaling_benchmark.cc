@@ -55,7 +55,7 @@ class DefaultQuoting final : public SqlQuoting {
 void BM_GetIniValues(benchmark::State& state) {
   std::string statementText;
   for (auto _ : state) {
-    if (GetIniValues(kWantedSection, kBenchDbSystem, false, nullptr, &statementText) != 0 ||
+    if (GetIniValues(kWantedSection, kBenchDbSystem, &statementText).failed() ||
         statementText.size() != statementFile.statementBytes) {
       state.SkipWithError("the wanted section was not assembled whole");
       break;

@@ -41,8 +41,7 @@ int main() {
   if (ok) {
     const long before = PeakResidentKilobytes();
     std::string statementText;
-    ok = veldrano::GetIniValues(kWantedSection, kBenchDbSystem, false, nullptr, &statementText) ==
-             0 &&
+    ok = !veldrano::GetIniValues(kWantedSection, kBenchDbSystem, &statementText).failed() &&
          statementText.size() == facts.statementBytes;
     const long after = PeakResidentKilobytes();
     const double growth = static_cast<double>(after - before) * 1024.0;

@@ -1,7 +1,6 @@
 #include "admin/check_command.h"
 
-#include <array>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,22 +9,15 @@
 #include "db/client_handles.h"
 #include "db/database_session.h"
 #include "db/session_report.h"
-#include "driver/run_environment.h"
-#include "driver/statement_preparation.h"
-#include "settings/connection_settings.h"
-#include "settings/secure_wipe.h"
-#include "statement/profile_file.h"
+#include "run/exit_codes.h"
+#include "run/run_plan.h"
 #include "statement/sql_context.h"
-#include "statement/statement_reader.h"
-#include "statement/statement_warnings.h"
-#include "statement/text_encoding.h"
 
 namespace veldrano {
 namespace {
 
-constexpr char kDatabaseName[] = "DEVAZOVI";
-
-// Prints one finding and remembers the first reason a run would fail.
+// Prints one finding a line, and keeps the exit code a run would end with and why: the first
+// problem that ends the run, in the run's own order, wins.
 class Findings {
  public:
   explicit Findings(std::FILE* out) : out_(out) {}
@@ -33,35 +25,45 @@ class Findings {
   void Say(const std::string& subject, const std::string& text) {
     std::fprintf(out_, "%s: %s\n", subject.c_str(), text.c_str());
   }
-  void Fail(const std::string& subject, const std::string& text) {
+  // A finding that ends a run with `exitCode`.
+  void Fail(const std::string& subject, const std::string& text, int exitCode) {
     Say(subject, text);
-    if (failure_.empty()) {
-      failure_ = subject + ": " + text;
+    if (reason_.empty()) {
+      reason_ = subject + ": " + text;
+      exitCode_ = exitCode;
     }
   }
-  bool failed() const { return !failure_.empty(); }
-  const std::string& failure() const { return failure_; }
+  bool failed() const { return !reason_.empty(); }
+
+  // "result: a run would end with exit code N (REASON)".
+  void SayResult() {
+    const std::string reason =
+        failed() ? reason_ : "the statement is committed, unless it fails when it runs";
+    Say("result",
+        "a run would end with exit code " + std::to_string(exitCode_) + " (" + reason + ")");
+  }
 
  private:
   std::FILE* out_;
-  std::string failure_;
+  std::string reason_;
+  int exitCode_ = kExitCommitted;
 };
 
-// Returns the settings; the password stays in them for the connection, wiped by the caller.
-ConnectionSettings ReportSettings(const std::string& path, Findings* findings) {
-  ConnectionSettings settings;
-  std::array<SettingLookup, 4> lookups;
-  findings->Say("settings file", path);
-  if (const int error = FillConnectionSettings(path, &settings, &lookups); error != 0) {
-    findings->Fail("settings file", std::string("cannot read it: ") + std::strerror(error));
+void ReportSettings(const RunPlan& plan, Findings* findings) {
+  findings->Say("settings file", plan.commandLine.settingsPath);
+  if (plan.settingsProblem.failed()) {
+    // An unreadable file gives empty values, so the run ends as for an empty LOGIN.
+    findings->Fail("settings file", "cannot read it: " + plan.settingsProblem.message,
+                   kExitConnectFailed);
   }
+  const ConnectionSettings& settings = plan.settings;
   const std::string* values[] = {&settings.host, &settings.login, &settings.password,
                                  &settings.dbSystem};
-  for (size_t i = 0; i < lookups.size(); ++i) {
+  for (size_t i = 0; i < plan.lookups.size(); ++i) {
     const std::string shown = values[i] == &settings.password
                                   ? (settings.password.empty() ? "(empty)" : "********")
                                   : ShownText(*values[i]);
-    const TakenRecord& taken = lookups[i].taken;
+    const TakenRecord& taken = plan.lookups[i].taken;
     std::string where = "no record taken";
     if (taken.pair != 0) {
       where = "from record " + std::to_string(taken.pair) + " (lines " +
@@ -70,24 +72,24 @@ ConnectionSettings ReportSettings(const std::string& path, Findings* findings) {
     }
     findings->Say("settings", std::string(kConnectionSettingKeys[i]) + " " + shown + " " + where);
   }
-  if (settings.login.empty()) {
+  if (plan.emptyLogin.failed()) {
     findings->Fail("settings",
-                   "LOGIN is empty: veldrano refuses to connect (dbConnect_Status: 1045)");
+                   "LOGIN is empty: veldrano refuses to connect (dbConnect_Status: " +
+                       std::to_string(plan.emptyLogin.code) + ")",
+                   kExitConnectFailed);
   }
-  return settings;
 }
 
-void ReportConfiguration(const ClientConfiguration& configuration,
-                         const std::vector<std::string>& filesRead, Findings* findings) {
+void ReportConfiguration(const RunPlan& plan, Findings* findings) {
   std::string files;
-  for (const std::string& file : filesRead) {
+  for (const std::string& file : plan.optionFilesRead) {
     files += (files.empty() ? "" : ", ") + file;
   }
   findings->Say("option files", files.empty() ? "none" : files);
-  for (const std::string& line : configuration.effective) {
+  for (const std::string& line : plan.configuration.effective) {
     findings->Say("option", line);
   }
-  for (const std::string& warning : configuration.warnings) {
+  for (const std::string& warning : plan.configuration.warnings) {
     findings->Say("warning", warning);
   }
 }
@@ -96,8 +98,8 @@ void ReportSession(DatabaseSession* session, Findings* findings) {
   SessionReport report;
   if (dbDescribeSession(session, &report) != DbResult::kOk) {
     findings->Say("connection", "connected, but the server did not describe the session: " +
-                                    std::to_string(session->lastErrorNumber) + " " +
-                                    session->lastErrorMessage);
+                                    std::to_string(session->problem.code) + " " +
+                                    session->problem.message);
     return;
   }
   const std::string tls = report.tlsCipher.empty()
@@ -108,87 +110,83 @@ void ReportSession(DatabaseSession* session, Findings* findings) {
 }
 
 void ReportPlan(DatabaseSession* session, const std::string& statement, Findings* findings) {
-  std::vector<PlanRow> plan;
-  if (dbExplain(session, statement, &plan) != DbResult::kOk) {
+  std::vector<PlanRow> rows;
+  if (dbExplain(session, statement, &rows) != DbResult::kOk) {
     const std::string reason =
-        std::to_string(session->lastErrorNumber) + " " + session->lastErrorMessage;
+        std::to_string(session->problem.code) + " " + session->problem.message;
     // The server explains no CALL; any other statement it cannot explain, it would not run
     // either (a missing table, a missing privilege, a syntax error).
     if (StartsWithKeyword(statement, "CALL")) {
       findings->Say("explain", "not explained: " + reason);
     } else {
-      findings->Fail("explain", "the server refuses the statement: " + reason);
+      findings->Fail("explain", "the server refuses the statement: " + reason,
+                     kExitStatementFailed);
     }
     return;
   }
-  for (const PlanRow& row : plan) {
+  for (const PlanRow& row : rows) {
     findings->Say("explain", "table " + (row.table.empty() ? "-" : row.table) + ", access " +
                                  (row.accessType.empty() ? "-" : row.accessType) +
                                  ", estimated rows " + (row.rows.empty() ? "-" : row.rows));
   }
 }
 
+void ReportRefusal(const Problem& refusal, Findings* findings) {
+  findings->Fail(
+      "statement",
+      "refused: dbUpdate_Status: " + std::to_string(refusal.code) + " (" + refusal.message + ")",
+      kExitStatementFailed);
+}
+
 }  // namespace
 
-int RunCheckCommand(const AdminArgs& givenArgs, const AdminStreams& streams) {
-  AdminArgs args = givenArgs;
-  RunEnvironment environment = ReadRunEnvironment();
-  if (const std::string problem = TakeOptionFileOptions(&args, &environment); !problem.empty())
-    return AdminUsageError(streams, "check: " + problem);
-  if (args.size() < 2) {
-    return AdminUsageError(streams, "check takes SECTION SETTINGS-FILE [PARAMETER...]");
+int RunCheckCommand(const AdminArgs& args, const AdminStreams& streams) {
+  RunPlan plan;
+  if (const int status = PlanFromArguments(
+          args, streams, "check", "check takes SECTION SETTINGS-FILE [PARAMETER...]", &plan);
+      status != 0) {
+    return status;
   }
-  const std::string section(args[0]);
-  const std::string settingsPath(args[1]);
-  std::vector<std::string> parameters = RunParameters(args);
 
   Findings findings(streams.out);
-  ConnectionSettings settings = ReportSettings(settingsPath, &findings);
-  ClientConfiguration configuration;
-  std::vector<std::string> filesRead;
-  LoadRunConfiguration(environment, &configuration, &filesRead);
-  ReportConfiguration(configuration, filesRead, &findings);
+  ReportSettings(plan, &findings);
+  ReportConfiguration(plan, &findings);
 
-  const ClientLibrary clientLibrary;
+  std::optional<ClientLibrary> clientLibrary;
   DatabaseSession session;
   bool connected = false;
-  if (!settings.login.empty()) {
-    connected = dbConnect(&session, settings.login, settings.password, settings.host, kDatabaseName,
-                          configuration.connection) == DbResult::kOk;
+  if (!plan.emptyLogin.failed()) {
+    clientLibrary.emplace();
+    connected = dbConnect(&session, plan.settings.login, plan.settings.password, plan.settings.host,
+                          kDatabaseName, plan.configuration.connection) == DbResult::kOk;
     if (connected) {
       ReportSession(&session, &findings);
     } else {
       findings.Fail("connection",
-                    "failed: dbConnect_Status: " + std::to_string(session.lastErrorNumber) + " (" +
-                        session.lastErrorMessage + ")");
+                    "failed: dbConnect_Status: " + std::to_string(session.problem.code) + " (" +
+                        session.problem.message + ")",
+                    kExitConnectFailed);
     }
   }
-  SecureWipeString(&settings.password);
+  WipePassword(&plan);
 
-  const SectionStatement read(settings.dbSystem, section);
-  if (!read.found()) {
-    findings.Fail("statement file", read.Problem() + " (veldrano would end with exit code 3)");
+  const SectionStatement& read = *plan.statement;
+  if (plan.statementProblem.failed()) {
+    findings.Fail("statement file", plan.statementProblem.message, kExitNoStatement);
   } else {
-    findings.Say("statement file", read.fileName + ", section '" + section +
+    findings.Say("statement file", read.fileName + ", section '" + plan.commandLine.sectionName +
                                        "': " + std::to_string(read.report.lines) + " line(s)");
-    // The warnings judge copies: the statement is prepared from the originals below.
-    std::string converted = read.text;
-    std::vector<std::string> convertedParameters = parameters;
-    const RunTextsJudgement judgement = ConvertRunTextsToUtf8(
-        configuration.textEncoding,
-        read.report.unicodeMarked ? TextEncoding::kUtf8 : configuration.textEncoding, &converted,
-        convertedParameters);
-    for (const std::string& warning :
-         StatementWarnings(read.file, section, read.text, parameters, judgement)) {
+    for (const std::string& warning : plan.statementWarnings) {
       findings.Say("warning", warning);
     }
     if (connected) {
-      std::string statement = read.text;
-      const uint32_t refusal = PrepareStatement(&session, configuration.textEncoding,
-                                                read.report.unicodeMarked, &parameters, &statement);
-      if (refusal != 0) {
-        findings.Fail("statement", "refused: dbUpdate_Status: " + std::to_string(refusal) + " (" +
-                                       RefusalMessage(refusal) + ")");
+      std::string statement;
+      Problem refusal = plan.texts.refusal;
+      if (!refusal.failed()) {
+        refusal = PrepareOnConnection(&session, plan.texts, &statement);
+      }
+      if (refusal.failed()) {
+        ReportRefusal(refusal, &findings);
       } else {
         findings.Say("statement", statement);
         ReportPlan(&session, statement, &findings);
@@ -197,8 +195,7 @@ int RunCheckCommand(const AdminArgs& givenArgs, const AdminStreams& streams) {
   }
   // No COMMIT: closing the connection ends its transaction, in which nothing was changed.
   dbClose(&session);
-  findings.Say("result", findings.failed() ? "a run would fail: " + findings.failure()
-                                           : "a run would go through");
+  findings.SayResult();
   return findings.failed() ? kAdminExitFailure : kAdminExitOk;
 }
 

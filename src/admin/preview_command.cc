@@ -1,19 +1,13 @@
 #include "admin/preview_command.h"
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "admin/run_arguments.h"
 #include "db/client_handles.h"
-#include "db/offline_quoting.h"
-#include "driver/run_environment.h"
-#include "settings/connection_settings.h"
-#include "settings/secure_wipe.h"
+#include "run/exit_codes.h"
+#include "run/offline_quoting.h"
+#include "run/run_plan.h"
 #include "statement/parameter_substitution.h"
-#include "statement/statement_reader.h"
-#include "statement/statement_warnings.h"
-#include "statement/text_encoding.h"
 
 namespace veldrano {
 namespace {
@@ -31,57 +25,43 @@ void PrintJudgement(const AdminStreams& streams, const std::string& source,
 
 }  // namespace
 
-int RunPreviewCommand(const AdminArgs& givenArgs, const AdminStreams& streams) {
-  AdminArgs args = givenArgs;
-  RunEnvironment environment = ReadRunEnvironment();
-  if (const std::string problem = TakeOptionFileOptions(&args, &environment); !problem.empty())
-    return AdminUsageError(streams, "preview: " + problem);
-  if (args.size() < 2) {
-    return AdminUsageError(streams, "preview takes SECTION FILE [PARAMETER...]");
+int RunPreviewCommand(const AdminArgs& args, const AdminStreams& streams) {
+  RunPlan plan;
+  if (const int status = PlanFromArguments(args, streams, "preview",
+                                           "preview takes SECTION FILE [PARAMETER...]", &plan);
+      status != 0) {
+    return status;
   }
-  const std::string section(args[0]);
-  const std::string settingsPath(args[1]);
-
-  ConnectionSettings settings;
-  if (const int error = FillConnectionSettings(settingsPath, &settings); error != 0) {
+  WipePassword(&plan);
+  if (plan.settingsProblem.failed()) {
     std::fprintf(streams.err,
                  "veldrano-admin: preview: warning: cannot read %s: %s; DB_SYSTEM is empty\n",
-                 settingsPath.c_str(), std::strerror(error));
+                 plan.commandLine.settingsPath.c_str(), plan.settingsProblem.message.c_str());
   }
-  SecureWipeString(&settings.password);
-  ClientConfiguration configuration;
-  LoadRunConfiguration(environment, &configuration);
-  for (const std::string& warning : configuration.warnings) {
+  for (const std::string& warning : plan.configuration.warnings) {
     std::fprintf(streams.err, "%s\n", warning.c_str());
   }
-
-  const SectionStatement read(settings.dbSystem, section);
-  if (!read.found()) {
+  if (plan.statementProblem.failed()) {
     std::fprintf(streams.err,
                  "veldrano-admin: preview: no statement: %s; veldrano would end with exit code "
-                 "3\n",
-                 read.Problem().c_str());
+                 "%d\n",
+                 plan.statementProblem.message.c_str(), kExitNoStatement);
     return kAdminExitNoStatement;
   }
 
-  std::vector<std::string> parameters = RunParameters(args);
-  std::string statement = read.text;
-  const RunTextsJudgement judgement = ConvertRunTextsToUtf8(
-      configuration.textEncoding,
-      read.report.unicodeMarked ? TextEncoding::kUtf8 : configuration.textEncoding, &statement,
-      parameters);
-  PrintJudgement(streams, "statement", judgement.statement);
-  for (size_t i = 0; i < judgement.parameters.size(); ++i) {
-    PrintJudgement(streams, "value " + std::to_string(i + 1), judgement.parameters[i]);
+  const PreparedTexts& texts = plan.texts;
+  PrintJudgement(streams, "statement", texts.judgement.statement);
+  for (size_t i = 0; i < texts.judgement.parameters.size(); ++i) {
+    PrintJudgement(streams, "value " + std::to_string(i + 1), texts.judgement.parameters[i]);
   }
-  for (const std::string& warning :
-       StatementWarnings(read.file, section, read.text, parameters, judgement)) {
+  for (const std::string& warning : plan.statementWarnings) {
     std::fprintf(streams.err, "veldrano-admin: preview: warning: %s\n", warning.c_str());
   }
 
   const ClientLibrary clientLibrary;
   const OfflineQuoting quoting;
-  SubstituteParameters(parameters, quoting, &statement);
+  std::string statement = texts.statement;
+  SubstituteParameters(texts.values, quoting, &statement);
   std::fwrite(statement.data(), 1, statement.size(), streams.out);
   std::fputc('\n', streams.out);
   if (quoting.changedValues() > 0) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "admin/run_arguments.h"
-#include "driver/run_environment.h"
+#include "run/run_environment.h"
 
 namespace veldrano {
 namespace {

@@ -1,6 +1,6 @@
 // veldrano-admin print-defaults [--defaults-file=FILE | --no-defaults]: the client configuration
 // a run of veldrano (or check, preview) in this environment takes from the option files and the
-// environment, read as a run reads it (see driver/client_configuration.h):
+// environment, read as a run reads it (see run/client_configuration.h):
 //
 //   option files: FILE, FILE ... | none      every file read, includes included, in order
 //   KEY=VALUE (FILE:LINE)                   one line per key in effect, as check's "option:"

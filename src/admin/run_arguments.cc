@@ -1,7 +1,5 @@
 #include "admin/run_arguments.h"
 
-#include "driver/command_line.h"
-
 namespace veldrano {
 
 std::string TakeOptionFileOptions(AdminArgs* args, RunEnvironment* environment) {
@@ -33,15 +31,15 @@ std::string TakeOptionFileOptions(AdminArgs* args, RunEnvironment* environment) 
   return "";
 }
 
-std::vector<std::string> RunParameters(const AdminArgs& args) {
-  const std::vector<std::string> texts(args.begin() + 2, args.end());
-  std::vector<const char*> arguments;
-  for (const std::string& text : texts) {
-    arguments.push_back(text.c_str());
-  }
-  CommandLine commandLine;
-  CollectParameters(arguments, &commandLine);
-  return std::move(commandLine.parameters);
+int PlanFromArguments(AdminArgs args, const AdminStreams& streams, std::string_view command,
+                      std::string_view usage, RunPlan* plan) {
+  RunEnvironment environment = ReadRunEnvironment();
+  if (const std::string problem = TakeOptionFileOptions(&args, &environment); !problem.empty())
+    return AdminUsageError(streams, std::string(command) + ": " + problem);
+  if (args.size() < 2)
+    return AdminUsageError(streams, usage);
+  BuildRunPlan({.commandLine = RunCommandLine(args), .withWarnings = true}, environment, plan);
+  return 0;
 }
 
 }  // namespace veldrano

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "settings/blowfish.h"
+#include "settings/ascii.h"
 #include "settings/connection_settings.h"
 #include "settings/secure_wipe.h"
 #include "settings/settings_reader.h"
@@ -25,12 +25,6 @@ bool HasControlCharacter(std::string_view text) {
     }
   }
   return false;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The index of `key` in kConnectionSettingKeys, or -1.
@@ -54,7 +48,7 @@ std::string KeyProblem(std::string_view key, OtherKeys otherKeys) {
     return {};
   }
   for (const char* known : kConnectionSettingKeys) {
-    if (EqualIgnoringAsciiCase(key, known)) {
+    if (EqualsIgnoringAsciiCase(key, known)) {
       return "key " + quoted + " must be written " + known + " (keys are matched exactly)";
     }
   }
@@ -108,7 +102,7 @@ int BuildSettingsFile(std::string_view input, OtherKeys otherKeys, std::string* 
   std::string text;
   std::array<bool, 4> given{};
   std::map<std::string, size_t, std::less<>> keyLines;
-  BlowfishContext context;
+  const ValueCipher cipher(kSettingsValueKey);  // one key schedule for all values
   int records = 0;
   size_t lineNumber = 0;
   while (!input.empty()) {
@@ -157,7 +151,7 @@ int BuildSettingsFile(std::string_view input, OtherKeys otherKeys, std::string* 
     }
     ++records;
     const std::string number = std::to_string(records);
-    const std::string hex = EncryptValue(value, kSettingsValueKey, &context);
+    const std::string hex = cipher.Encrypt(value);
     const size_t entryLength = number.size() + 1 + key.size() + 1 + hex.size() + 1;
     if (entryLength > kEntryLineRoom) {
       // Each 8 bytes of plain text take 16 characters of the line.

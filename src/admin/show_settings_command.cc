@@ -1,13 +1,12 @@
 #include "admin/show_settings_command.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 
 #include "admin/settings_report.h"
-#include "settings/connection_settings.h"
+#include "run/exit_codes.h"
+#include "run/run_plan.h"
 #include "settings/secure_wipe.h"
-#include "settings/settings_reader.h"
 #include "statement/statement_reader.h"
 
 namespace veldrano {
@@ -17,13 +16,16 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
     return AdminUsageError(streams, "show-settings takes exactly one FILE");
   }
   const std::string path(args[0]);
-  ConnectionSettings settings;
-  std::array<SettingLookup, 4> lookups;
-  if (const int error = FillConnectionSettings(path, &settings, &lookups); error != 0) {
+  RunPlan plan;
+  ReadPlanSettings(path, &plan);
+  ConnectionSettings& settings = plan.settings;
+  const std::array<SettingLookup, 4>& lookups = plan.lookups;
+  if (plan.settingsProblem.failed()) {
+    SecureWipeString(&settings.password);
     std::fprintf(streams.err,
                  "veldrano-admin: show-settings: cannot read %s: %s; veldrano would find four "
-                 "empty values and refuse to connect (dbConnect_Status: 1045)\n",
-                 path.c_str(), std::strerror(error));
+                 "empty values and refuse to connect (dbConnect_Status: %d)\n",
+                 path.c_str(), plan.settingsProblem.message.c_str(), plan.emptyLogin.code);
     return kAdminExitFailure;
   }
   const std::string* const values[] = {&settings.host, &settings.login, &settings.password,
@@ -58,10 +60,11 @@ int RunShowSettingsCommand(const AdminArgs& args, const AdminStreams& streams) {
                    TakenReason(taken).c_str());
     }
   }
-  if (settings.login.empty()) {
+  if (plan.emptyLogin.failed()) {
     std::fprintf(streams.out,
-                 "LOGIN is empty: veldrano will refuse to connect (dbConnect_Status: 1045, exit "
-                 "code 0)\n");
+                 "LOGIN is empty: veldrano will refuse to connect (dbConnect_Status: %d, exit "
+                 "code %d)\n",
+                 plan.emptyLogin.code, kExitConnectFailed);
   }
   std::fprintf(streams.out, "Statement file: %s (in the working directory of the run)\n",
                ShownText(StatementFileName(settings.dbSystem)).c_str());

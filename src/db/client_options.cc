@@ -1,6 +1,7 @@
 #include "db/client_options.h"
 
 #include <errmsg.h>
+#include <mysql.h>
 
 #include <string>
 

@@ -26,10 +26,9 @@
 #ifndef VELDRANO_DB_CLIENT_OPTIONS_H_
 #define VELDRANO_DB_CLIENT_OPTIONS_H_
 
-#include <mysql.h>
-
 #include <string_view>
 
+#include "db/client_handles.h"
 #include "db/connection_options.h"
 #include "db/password_methods.h"
 

@@ -1,17 +1,12 @@
 #include "db/database_session.h"
 
 #include <errmsg.h>
+#include <mysql.h>
 
 #include "db/client_options.h"
 
 namespace veldrano {
 namespace {
-
-DbResult CaptureError(DatabaseSession* session) {
-  session->lastErrorNumber = mysql_errno(session->connection.get());
-  session->lastErrorMessage = mysql_error(session->connection.get());
-  return DbResult::kFailed;
-}
 
 struct TextRun {
   DbResult result = DbResult::kOk;
@@ -28,14 +23,14 @@ TextRun RunText(DatabaseSession* session, std::string_view text, std::string* fi
   TextRun run;
   // An empty view may carry no pointer; the library still needs one.
   if (mysql_real_query(connection, text.empty() ? "" : text.data(), text.size()) != 0) {
-    run.result = CaptureError(session);
+    run.result = dbCaptureError(session);
     return run;
   }
   for (;;) {
     // Result rows are read whole and released; only a wanted first value is looked at.
     const ResultHandle result(mysql_store_result(connection));
     if (mysql_errno(connection) != 0) {
-      run.result = CaptureError(session);
+      run.result = dbCaptureError(session);
       return run;
     }
     if (result != nullptr && firstValue != nullptr && run.resultsBeforeError == 0) {
@@ -48,19 +43,24 @@ TextRun RunText(DatabaseSession* session, std::string_view text, std::string* fi
     ++run.resultsBeforeError;
     const int next = mysql_next_result(connection);
     if (next > 0) {
-      run.result = CaptureError(session);
+      run.result = dbCaptureError(session);
       return run;
     }
     if (next < 0) {
       break;
     }
   }
-  session->lastErrorNumber = 0;
-  session->lastErrorMessage.clear();
+  session->problem = {};
   return run;
 }
 
 }  // namespace
+
+DbResult dbCaptureError(DatabaseSession* session) {
+  session->problem = {static_cast<int>(mysql_errno(session->connection.get())),
+                      mysql_error(session->connection.get())};
+  return DbResult::kFailed;
+}
 
 DbResult dbConnect(DatabaseSession* session, const std::string& login, const std::string& password,
                    const std::string& host, const std::string& database,
@@ -70,29 +70,28 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
   if (!session->connection) {
     // mysql_init allocates the connection object; without one there is no handle to ask for an
     // error number.
-    session->lastErrorNumber = CR_OUT_OF_MEMORY;
-    session->lastErrorMessage = "out of memory";
+    session->problem = {CR_OUT_OF_MEMORY, "out of memory"};
     return DbResult::kFailed;
   }
   MYSQL* connection = session->connection.get();
   PasswordPolicy policy;  // read by the password methods during mysql_real_connect
   if (const unsigned error = ApplyClientOptions(connection, options, host, &policy); error != 0) {
-    session->lastErrorNumber = error;
-    session->lastErrorMessage = mysql_error(connection);
+    session->problem = {static_cast<int>(error), mysql_error(connection)};
     dbClose(session);
     return DbResult::kFailed;
   }
   const char* socket = options.socket.empty() ? nullptr : options.socket.c_str();
   if (mysql_real_connect(connection, host.c_str(), login.c_str(), password.c_str(),
                          database.c_str(), options.port.value_or(0), socket, 0) == nullptr) {
-    CaptureError(session);
+    dbCaptureError(session);
     session->refusal =
-        DescribeRefusedLogin(policy, session->lastErrorNumber, session->lastErrorMessage);
+        DescribeRefusedLogin(policy, static_cast<unsigned>(session->problem.code),
+                             session->problem.message);
     return DbResult::kFailed;
   }
   if (!TlsRequirementMet(connection, options)) {
-    session->lastErrorNumber = CR_SSL_CONNECTION_ERROR;
-    session->lastErrorMessage = "TLS is required, but the server did not start it";
+    session->problem = {CR_SSL_CONNECTION_ERROR,
+                        "TLS is required, but the server did not start it"};
     session->refusal = "the server did not start TLS, which ssl requires";
     dbClose(session);
     return DbResult::kFailed;
@@ -100,11 +99,9 @@ DbResult dbConnect(DatabaseSession* session, const std::string& login, const std
   // Without automatic commit off, the statement would be committed on its own, and a failed
   // COMMIT could no longer mean that nothing is in the database: such a connection is no use.
   if (dbQuery(session, "SET AUTOCOMMIT = 0") != DbResult::kOk) {
-    const uint32_t error = session->lastErrorNumber;
-    std::string message = std::move(session->lastErrorMessage);
+    Problem problem = std::move(session->problem);
     dbClose(session);
-    session->lastErrorNumber = error;
-    session->lastErrorMessage = std::move(message);
+    session->problem = std::move(problem);
     return DbResult::kFailed;
   }
   return DbResult::kOk;
@@ -121,10 +118,9 @@ DbResult dbQueryValue(DatabaseSession* session, std::string_view text, std::stri
 
 DbResult dbUseConnectionCharacterSet(DatabaseSession* session) {
   if (mysql_set_character_set(session->connection.get(), kConnectionCharacterSet) != 0) {
-    return CaptureError(session);
+    return dbCaptureError(session);
   }
-  session->lastErrorNumber = 0;
-  session->lastErrorMessage.clear();
+  session->problem = {};
   return DbResult::kOk;
 }
 
@@ -148,6 +144,7 @@ DbResult dbRollback(DatabaseSession* session) {
 void dbClose(DatabaseSession* session) {
   session->connection.reset();
 }
+
 
 UpdateResult JudgeAffectedRows(uint64_t affectedRows) {
   if (affectedRows == 0) {

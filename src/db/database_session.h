@@ -5,9 +5,10 @@
 // the session cleanly. Every SQL text goes through one mysql_real_query call with the text's exact
 // length, then all its results are read and released.
 //
-// Every operation reports through a named result; when it failed, the library's error number is
-// in DatabaseSession::lastErrorNumber, which every statement run that ends cleanly resets to 0.
-// The numbers a run prints are made from these by the caller. Nothing here prints.
+// Every operation reports through a named result; when it failed, DatabaseSession::problem holds
+// the library's or server's error number and its own text, and every statement run that ends
+// cleanly clears it. Which numbers a run prints is the caller's choice. Nothing here prints.
+// The session is opaque: it holds the library's connection without its header (client_handles.h).
 //
 // Without a port or socket in the options, host "localhost" or "" uses the unix socket named by
 // the environment variable MYSQL_UNIX_PORT (read once per process) or the library's built-in
@@ -22,14 +23,14 @@
 
 #include "db/client_handles.h"
 #include "db/connection_options.h"
+#include "settings/problem.h"
 
 namespace veldrano {
 
 // The session owns the connection; the caller owns the session and passes it to every call.
 struct DatabaseSession {
   ConnectionHandle connection;
-  uint32_t lastErrorNumber = 0;
-  std::string lastErrorMessage;  // the library's text for lastErrorNumber
+  Problem problem;  // of the last failed operation: the error number and its text
   // Set by a failed dbConnect when the tool itself refused the login (the password would have
   // gone to a server that had not proven who it is, or TLS was required and missing): why, as
   // one line for standard error without a prefix. Empty otherwise.
@@ -40,8 +41,8 @@ struct DatabaseSession {
 enum class DbResult { kOk, kFailed };
 
 // Error numbers the caller acts on.
-inline constexpr uint32_t kErrorDeadlock = 1213;    // the server rolled the transaction back
-inline constexpr uint32_t kErrorServerLost = 2013;  // sent, but the answer never came
+inline constexpr int kErrorDeadlock = 1213;    // the server rolled the transaction back
+inline constexpr int kErrorServerLost = 2013;  // sent, but the answer never came
 
 // How a statement run by dbUpdate ended, judged by the rows it changed.
 enum class UpdateResult {
@@ -94,6 +95,12 @@ DbResult dbRollback(DatabaseSession* session);
 
 // Closes the connection, if any, telling the server that the client is done.
 void dbClose(DatabaseSession* session);
+
+
+// For src/db's own units: takes the connection's last error into session->problem and returns
+// kFailed.
+// REQUIRES: session->connection is set.
+DbResult dbCaptureError(DatabaseSession* session);
 
 // dbUpdate's judgement of mysql_affected_rows: the whole 64-bit count is tested; the all-ones
 // value, the library's error marker, counts as failed.

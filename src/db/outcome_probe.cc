@@ -1,6 +1,7 @@
 #include "db/outcome_probe.h"
 
 #include <errmsg.h>
+#include <mysql.h>
 
 namespace veldrano {
 
@@ -12,19 +13,14 @@ DbResult dbQueryPairs(DatabaseSession* session, std::string_view text,
                       std::vector<std::pair<std::string, std::string>>* rows) {
   rows->clear();
   MYSQL* connection = session->connection.get();
-  const auto fail = [session, connection] {
-    session->lastErrorNumber = mysql_errno(connection);
-    session->lastErrorMessage = mysql_error(connection);
-    return DbResult::kFailed;
-  };
+  const auto fail = [session] { return dbCaptureError(session); };
   if (mysql_real_query(connection, text.empty() ? "" : text.data(), text.size()) != 0)
     return fail();
   const ResultHandle result(mysql_store_result(connection));
   if (result == nullptr || mysql_num_fields(result.get()) < 2) {
     if (mysql_errno(connection) != 0)
       return fail();
-    session->lastErrorNumber = CR_UNKNOWN_ERROR;
-    session->lastErrorMessage = "the answer has no two columns";
+    session->problem = {CR_UNKNOWN_ERROR, "the answer has no two columns"};
     return DbResult::kFailed;
   }
   while (const MYSQL_ROW row = mysql_fetch_row(result.get())) {
@@ -34,8 +30,7 @@ DbResult dbQueryPairs(DatabaseSession* session, std::string_view text,
   }
   if (mysql_errno(connection) != 0)
     return fail();
-  session->lastErrorNumber = 0;
-  session->lastErrorMessage.clear();
+  session->problem = {};
   return DbResult::kOk;
 }
 

@@ -2,7 +2,7 @@
 // statements: the connection's thread id, known since the handshake (no round trip), and rows of
 // name/value pairs as SHOW STATUS and SHOW VARIABLES return them.
 //
-// Nothing here prints; failures report through DatabaseSession::lastErrorNumber as in
+// Nothing here prints; failures report through DatabaseSession::problem as in
 // database_session.h.
 #ifndef VELDRANO_DB_OUTCOME_PROBE_H_
 #define VELDRANO_DB_OUTCOME_PROBE_H_

@@ -1,6 +1,7 @@
 #include "db/password_methods.h"
 
 #include <errmsg.h>
+#include <mysql.h>
 #include <mysql/plugin_auth.h>
 
 #include <algorithm>

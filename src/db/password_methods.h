@@ -18,9 +18,9 @@
 #ifndef VELDRANO_DB_PASSWORD_METHODS_H_
 #define VELDRANO_DB_PASSWORD_METHODS_H_
 
-#include <mysql.h>
-
 #include <string>
+
+#include "db/client_handles.h"
 
 namespace veldrano {
 

@@ -1,5 +1,7 @@
 #include "db/session_report.h"
 
+#include <mysql.h>
+
 #include <string>
 
 namespace veldrano {
@@ -16,12 +18,6 @@ std::string Column(MYSQL_RES* result, MYSQL_ROW row, std::string_view name) {
     }
   }
   return "";
-}
-
-DbResult Fail(DatabaseSession* session) {
-  session->lastErrorNumber = mysql_errno(session->connection.get());
-  session->lastErrorMessage = mysql_error(session->connection.get());
-  return DbResult::kFailed;
 }
 
 }  // namespace
@@ -53,11 +49,11 @@ DbResult dbExplain(DatabaseSession* session, std::string_view statement,
   MYSQL* connection = session->connection.get();
   const std::string text = "EXPLAIN " + std::string(statement);
   if (mysql_real_query(connection, text.data(), text.size()) != 0) {
-    return Fail(session);
+    return dbCaptureError(session);
   }
   const ResultHandle result(mysql_store_result(connection));
   if (result == nullptr) {
-    return mysql_errno(connection) != 0 ? Fail(session) : DbResult::kOk;
+    return mysql_errno(connection) != 0 ? dbCaptureError(session) : DbResult::kOk;
   }
   while (const MYSQL_ROW row = mysql_fetch_row(result.get())) {
     plan->push_back(PlanRow{Column(result.get(), row, "table"), Column(result.get(), row, "type"),
@@ -67,8 +63,7 @@ DbResult dbExplain(DatabaseSession* session, std::string_view statement,
   while (mysql_next_result(connection) == 0) {
     const ResultHandle further(mysql_store_result(connection));
   }
-  session->lastErrorNumber = 0;
-  session->lastErrorMessage.clear();
+  session->problem = {};
   return DbResult::kOk;
 }
 

@@ -10,10 +10,6 @@ namespace {
 // The position of the first argument that may be an option or a parameter.
 constexpr int kFirstParameterIndex = 3;
 
-bool IsDebugOption(std::string_view argument) {
-  return argument == "/D" || argument == "/d";
-}
-
 }  // namespace
 
 int ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLine,
@@ -32,18 +28,6 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLine
     EchoParameters(commandLine->parameters, console);
   }
   return 0;
-}
-
-void CollectParameters(std::span<const char* const> arguments, CommandLine* commandLine) {
-  commandLine->DebugMode = false;
-  commandLine->parameters.clear();
-  for (const char* argument : arguments) {
-    if (IsDebugOption(argument)) {
-      commandLine->DebugMode = true;
-    } else {
-      commandLine->parameters.emplace_back(argument);
-    }
-  }
 }
 
 void EchoParameters(const std::vector<std::string>& parameters, std::FILE* console) {

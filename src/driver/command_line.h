@@ -1,27 +1,15 @@
-// The command line: section name, settings file path, then parameters and the debug option, in
-// any order from the third argument on.
-//
-//   veldrano SECTION SETTINGS-FILE [PARAMETER | /D | /d]...
-//
-// Only the exact texts "/D" and "/d" at position 3 or later are the debug option; anything else
-// there (including "/DEBUG", "-d" and the empty text) is a parameter. Options take no parameter
-// number.
+// veldrano's command line: the argument count checked, the arguments split as a run splits them
+// (run/run_arguments.h), and the debug echo of the parameters.
 #ifndef VELDRANO_DRIVER_COMMAND_LINE_H_
 #define VELDRANO_DRIVER_COMMAND_LINE_H_
 
 #include <cstdio>
-#include <span>
 #include <string>
 #include <vector>
 
-namespace veldrano {
+#include "run/run_arguments.h"
 
-struct CommandLine {
-  std::string sectionName;              // first argument, whole, of any length
-  std::string settingsPath;             // second argument, unchanged
-  bool DebugMode = false;               // "/D" or "/d" at position 3 or later
-  std::vector<std::string> parameters;  // the other arguments from position 3 on, in order
-};
+namespace veldrano {
 
 // Checks the argument count (argv[0] is the program's name) and fills `commandLine`. With fewer
 // than three arguments after the program name it prints the banner, "Falsche Anzahl Parameter\n",
@@ -30,10 +18,6 @@ struct CommandLine {
 // REQUIRES: argv holds argc texts.
 int ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLine,
                      std::FILE* console);
-
-// Splits the arguments from position 3 on (`arguments` starts there) into the debug option and
-// the parameters; prints nothing.
-void CollectParameters(std::span<const char* const> arguments, CommandLine* commandLine);
 
 // Prints " Parm = '%s'\n" for every parameter, in order.
 void EchoParameters(const std::vector<std::string>& parameters, std::FILE* console);

@@ -111,7 +111,7 @@ bool EndOldConnection(DatabaseSession* session, const Settlement& s, const NodeS
       return true;
     if (!killed) {
       if (dbQuery(session, "KILL CONNECTION " + id) != DbResult::kOk &&
-          session->lastErrorNumber != kErrorNoSuchThread)
+          static_cast<uint32_t>(session->problem.code) != kErrorNoSuchThread)
         return false;
       killed = true;
     } else {
@@ -143,7 +143,7 @@ Try OnClusterNode(DatabaseSession* session, Settlement* s, const NodeState& stat
   // open on this node.
   if (dbQuery(session, "SET STATEMENT innodb_lock_wait_timeout = 0 FOR " + s->marker.insertText) !=
       DbResult::kOk) {
-    switch (session->lastErrorNumber) {
+    switch (static_cast<uint32_t>(session->problem.code)) {
       case kErrorDuplicateKey:
         return s->copyOutcomeLost ? Try::kGiveUp : Try::kCommitted;
       case kErrorLockWaitTimeout:
@@ -155,7 +155,7 @@ Try OnClusterNode(DatabaseSession* session, Settlement* s, const NodeState& stat
   }
   if (dbCommit(session) == DbResult::kOk)
     return Try::kNotCommitted;
-  if (CommitAnswerLost(session->lastErrorNumber))
+  if (CommitAnswerLost(static_cast<uint32_t>(session->problem.code)))
     s->copyOutcomeLost = true;
   return Try::kAgain;
 }

@@ -1,7 +1,6 @@
 // veldrano: runs one SQL data-changing statement and commits it.
 #include <cstdio>
 
-#include "db/client_handles.h"
 #include "driver/out_of_memory.h"
 #include "driver/program_help.h"
 #include "driver/run_sequence.h"
@@ -10,8 +9,5 @@ int main(int argc, char** argv) {
   if (veldrano::AnswerHelpOrVersion(argc, argv, stdout))
     return 0;
   veldrano::InstallOutOfMemoryHandler();
-  // Lives until after the run, so that the client library releases all it
-  // set up before the process ends.
-  const veldrano::ClientLibrary clientLibrary;
   return veldrano::RunSequence(argc, argv, veldrano::ReadRunEnvironment(), stdout, stderr);
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "driver/exit_codes.h"
+#include "run/exit_codes.h"
 
 namespace veldrano {
 namespace {

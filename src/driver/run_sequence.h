@@ -1,17 +1,17 @@
 // The run of one statement, from the command line to its COMMIT.
 //
-// RunSequence walks the fixed order: command line, the four connection
-// settings, the client option files, connection, statement text, placeholders,
-// statement, COMMIT. It owns the run's state (command line, settings,
-// configuration, session, statement text) and hands each step what it needs.
-// An empty login is never sent: the run ends as for a refused login. It returns the process's exit
-// code (see exit_codes.h); every console line of the run goes to `console`.
+// RunSequence checks the command line, builds the run plan (run/run_plan.h: settings, option
+// files, statement, texts) and executes it in the fixed order: connection, statement, COMMIT,
+// printing each step's console lines (the debug trace included) as they always were. An empty
+// login is never sent: the run ends as for a refused login, without starting the client library.
+// It returns the process's exit code (see run/exit_codes.h); every console line of the run goes
+// to `console`.
 #ifndef VELDRANO_DRIVER_RUN_SEQUENCE_H_
 #define VELDRANO_DRIVER_RUN_SEQUENCE_H_
 
 #include <cstdio>
 
-#include "driver/run_environment.h"
+#include "run/run_environment.h"
 
 namespace veldrano {
 

@@ -1,8 +1,8 @@
 #include "driver/transaction_run.h"
 
 #include "driver/commit_settlement.h"
-#include "driver/exit_codes.h"
 #include "driver/retry_pause.h"
+#include "run/exit_codes.h"
 
 namespace veldrano {
 namespace {
@@ -38,9 +38,9 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
     const UpdateResult update = run.refusal == 0 && !markerFailed
                                     ? dbUpdate(session, run.statementText)
                                     : UpdateResult::kFailed;
-    const uint32_t updateError = run.refusal != 0 ? run.refusal : session->lastErrorNumber;
+    const uint32_t updateError = run.refusal != 0 ? run.refusal : static_cast<uint32_t>(session->problem.code);
     *outcome = TransactionOutcome{.errorNumber = updateError,
-                                  .errorMessage = session->lastErrorMessage,
+                                  .errorMessage = session->problem.message,
                                   .rowsChanged = Failed(update) ? 0 : session->affectedRows,
                                   .attempts = attempt + 1};
     if (Failed(update) && updateError == kErrorDeadlock && mayRetry) {
@@ -60,7 +60,7 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
       if (markerFailed && run.errors != nullptr) {
         std::fflush(console);
         std::fprintf(run.errors, "veldrano: cannot write the outcome marker into %s: %s\n",
-                     run.marker->table.c_str(), session->lastErrorMessage.c_str());
+                     run.marker->table.c_str(), session->problem.message.c_str());
       }
       // Whatever part of the statement finished before the error (a procedure's statements, the
       // earlier statements of a compound block, a CALL behind EXECUTE IMMEDIATE) is still in the
@@ -75,17 +75,17 @@ int RunTransaction(DatabaseSession* session, const TransactionRun& run, std::FIL
         PurgeOldOutcomeMarkers(session, *run.marker);
       return kExitCommitted;
     }
-    const uint32_t commitError = session->lastErrorNumber;
+    const uint32_t commitError = static_cast<uint32_t>(session->problem.code);
     const CommitOutcome settled = run.marker != nullptr && CommitAnswerLost(commitError)
                                       ? SettleLostCommit(*run.marker)
                                       : CommitOutcome::kUnknown;
     if (settled == CommitOutcome::kCommitted) {
       outcome->errorNumber = commitError;
-      outcome->errorMessage = session->lastErrorMessage + " (settled: committed)";
+      outcome->errorMessage = session->problem.message + " (settled: committed)";
       return kExitCommitted;
     }
     outcome->errorNumber = commitError;
-    outcome->errorMessage = session->lastErrorMessage;
+    outcome->errorMessage = session->problem.message;
     outcome->rowsChanged = 0;
     if (commitError == kErrorDeadlock && mayRetry) {
       if (run.debugMode)

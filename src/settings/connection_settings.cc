@@ -4,14 +4,14 @@
 
 namespace veldrano {
 
-int FillConnectionSettings(const std::string& settingsPath, ConnectionSettings* settings,
-                           std::array<SettingLookup, 4>* lookups) {
+Problem FillConnectionSettings(const std::string& settingsPath, ConnectionSettings* settings,
+                               std::array<SettingLookup, 4>* lookups) {
   std::array<SettingLookup, 4> own;
   std::array<SettingLookup, 4>& used = lookups != nullptr ? *lookups : own;
   for (size_t i = 0; i < kConnectionSettingKeys.size(); ++i) {
     used[i] = SettingLookup("", kConnectionSettingKeys[i], 0);
   }
-  const int status = LookupSetting(settingsPath, used);
+  Problem status = LookupSetting(settingsPath, used);
   std::string* const targets[] = {&settings->host, &settings->login, &settings->password,
                                   &settings->dbSystem};
   for (size_t i = 0; i < used.size(); ++i) {

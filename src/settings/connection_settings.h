@@ -24,12 +24,12 @@ struct ConnectionSettings {
 inline constexpr std::array<const char*, 4> kConnectionSettingKeys = {"NET8", "LOGIN", "PASS",
                                                                       "DB_SYSTEM"};
 
-// Fills *settings from the settings file at `settingsPath`. Returns 0, or the errno that kept the
-// file from being read (the four values are then empty). When `lookups` is not null it receives
-// each lookup with the record it took, so a caller can say where each value came from; their
-// record values are wiped (the values are in *settings).
-int FillConnectionSettings(const std::string& settingsPath, ConnectionSettings* settings,
-                           std::array<SettingLookup, 4>* lookups = nullptr);
+// Fills *settings from the settings file at `settingsPath`. Returns no problem, or the one that
+// kept the file from being read, as LookupSetting (the four values are then empty). When `lookups`
+// is not null it receives each lookup with the record it took, so a caller can say where each value
+// came from; their record values are wiped (the values are in *settings).
+Problem FillConnectionSettings(const std::string& settingsPath, ConnectionSettings* settings,
+                               std::array<SettingLookup, 4>* lookups = nullptr);
 
 }  // namespace veldrano
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "settings/ascii.h"
 #include "settings/option_files.h"
 #include "settings/option_key_table.h"
 
@@ -12,10 +13,6 @@ namespace veldrano {
 namespace {
 
 constexpr std::string_view kBooleanPrefixes[] = {"skip-", "disable-", "enable-"};
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 const KnownOptionKey* Find(std::span<const KnownOptionKey> table, std::string_view key) {
   const auto found = std::ranges::lower_bound(table, key, {}, &KnownOptionKey::name);
@@ -78,10 +75,10 @@ size_t OptionKeyDistance(std::string_view a, std::string_view b) {
   for (size_t i = 1; i <= a.size(); ++i) {
     row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
-      const bool same = LowerAscii(a[i - 1]) == LowerAscii(b[j - 1]);
+      const bool same = AsciiLower(a[i - 1]) == AsciiLower(b[j - 1]);
       row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
-      if (i > 1 && j > 1 && LowerAscii(a[i - 1]) == LowerAscii(b[j - 2]) &&
-          LowerAscii(a[i - 2]) == LowerAscii(b[j - 1])) {
+      if (i > 1 && j > 1 && AsciiLower(a[i - 1]) == AsciiLower(b[j - 2]) &&
+          AsciiLower(a[i - 2]) == AsciiLower(b[j - 1])) {
         row[j] = std::min(row[j], beforeLast[j - 2] + 1);
       }
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "settings/ascii.h"
 #include "settings/option_file_locations.h"
 #include "settings/regular_file.h"
 #include "settings/secure_wipe.h"
@@ -12,10 +13,6 @@ namespace veldrano {
 namespace {
 
 namespace fs = std::filesystem;
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -352,19 +349,6 @@ OptionFileSet ReadOptionFiles(const std::vector<OptionFileLocation>& files,
   for (const OptionFileLocation& file : files)
     reader.ReadFile(file.path, file.required);
   return reader.TakeResult();
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-const OptionSetting* FindLastSetting(const OptionFileSet& set, std::string_view key) {
-  const std::string wanted = NormaliseOptionKey(key);
-  for (auto setting = set.settings.rbegin(); setting != set.settings.rend(); ++setting) {
-    if (setting->key == wanted)
-      return &*setting;
-  }
-  return nullptr;
 }
 
 }  // namespace veldrano

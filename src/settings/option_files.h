@@ -60,6 +60,8 @@
 #include <utility>
 #include <vector>
 
+// Group names and word values compare by ASCII case folding (EqualsIgnoringAsciiCase).
+#include "settings/ascii.h"
 #include "settings/regular_file.h"
 
 namespace veldrano {
@@ -169,13 +171,6 @@ class OptionFileReader {
 // Reads `files` in order, keeping the settings of `groups`.
 OptionFileSet ReadOptionFiles(const std::vector<OptionFileLocation>& files,
                               std::span<const std::string_view> groups);
-
-// The last setting of `key` (normalised as option keys are) in any group; null when none.
-// True when `a` and `b` differ at most in the case of ASCII letters, as option-file group names
-// and the values of word-valued keys are compared.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
-const OptionSetting* FindLastSetting(const OptionFileSet& set, std::string_view key);
 
 // `key` as the reader stores it: trimmed, "loose-" removed, '-' for '_'.
 std::string NormaliseOptionKey(std::string_view key);

@@ -1,5 +1,5 @@
-// Reads a whole regular file for the option file reader: the platform's side of opening and
-// reading option files (regular_file_posix.cc, regular_file_windows.cc).
+// Reads a whole regular file, for the option-file reader and the statement-file reader: the
+// platform's side of opening and reading them (regular_file_posix.cc, regular_file_windows.cc).
 //
 // Only regular files are read. Opening never waits: a FIFO or device named by mistake is refused
 // instead of stalling the run. A file read also gives its identity, which tells two names of one

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdint>
 #include <system_error>
 
 #include "settings/regular_file.h"
@@ -74,6 +75,11 @@ RegularFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes,
     identity->file = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
   }
   constexpr DWORD kChunk = 16 * 1024;
+  // Room for the whole file and the last, empty read: a large file is held once.
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 &&
+      static_cast<std::uintmax_t>(size.QuadPart) <= maxBytes)
+    bytes->reserve(static_cast<std::size_t>(size.QuadPart) + kChunk);
   while (true) {
     const std::size_t used = bytes->size();
     if (used > maxBytes) {

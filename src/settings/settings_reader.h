@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/problem.h"
 #include "settings/text_lines.h"
 
 namespace veldrano {
@@ -71,13 +72,15 @@ struct SettingLookup {
 
 // Serves every lookup in `lookups` in one pass over the settings file at `settingsPath`, which
 // is opened once, so that all values come from the same file even while it is being replaced.
+// The file is streamed, not read whole: a huge or hostile file costs no more memory than a line.
 // A record is taken by a lookup when its section equals `wantedSection`, OR its key equals
 // `wantedKey`, OR its number equals `wantedNumber` (texts compared byte by byte); each lookup
 // takes the first such record, exactly as if it had read the file alone, and reading stops once
-// every lookup has taken one. Returns 0, or the errno that kept the file from being read (missing,
-// unreadable, a directory, a read error); the lookups then hold cleared records, as for a file
-// without a matching record. Nothing is printed.
-int LookupSetting(const std::string& settingsPath, std::span<SettingLookup> lookups);
+// every lookup has taken one. The values are decrypted with one key schedule. Returns no problem,
+// or the one that kept the file from being read (missing, unreadable, a directory, a read
+// error): its code the errno, its message the system's reason alone; the caller names the file. The
+// lookups then hold cleared records, as for a file without a matching record. Nothing is printed.
+Problem LookupSetting(const std::string& settingsPath, std::span<SettingLookup> lookups);
 
 // LookupSetting over the bytes of `source` instead of a file.
 void LookupSettingIn(ByteSource* source, std::span<SettingLookup> lookups);

@@ -37,18 +37,8 @@ void WipeContext(BlowfishContext* context) {
   SecureWipe(context->S.data(), sizeof(context->S));
 }
 
-}  // namespace
-
-void DecodeHex(std::string_view text, std::string* bytes) {
-  bytes->resize(text.size() / 2);
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    (*bytes)[i / 2] = static_cast<char>(DecodeHexPair(text[i], text[i + 1]));
-  }
-}
-
-int DecryptValue(std::string_view hexText, std::string* out, std::string_view keyText,
-                 BlowfishContext* context) {
-  ScheduleKey(context, keyText);
+// Decrypts with a keyed `context`, as ValueCipher::Decrypt says.
+void DecryptWith(const BlowfishContext& context, std::string_view hexText, std::string* out) {
   const size_t blocks = hexText.size() / kBlockChars;
   out->resize(blocks * kBlockBytes);
   uint8_t block[kBlockBytes];
@@ -59,18 +49,15 @@ int DecryptValue(std::string_view hexText, std::string* out, std::string_view ke
     }
     uint32_t left = LoadHalf(block);
     uint32_t right = LoadHalf(block + 4);
-    DecryptBlock(context, &left, &right);
+    DecryptBlock(&context, &left, &right);
     StoreHalf(left, out->data() + k * kBlockBytes);
     StoreHalf(right, out->data() + k * kBlockBytes + 4);
   }
-  WipeContext(context);
-  return 1;
+  SecureWipe(block, sizeof(block));
 }
 
-std::string EncryptValue(std::string_view plain, std::string_view keyText,
-                         BlowfishContext* context) {
+std::string EncryptWith(const BlowfishContext& context, std::string_view plain) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  ScheduleKey(context, keyText);
   const size_t blocks = (plain.size() + kBlockBytes - 1) / kBlockBytes;
   std::string hex;
   hex.reserve(blocks * kBlockChars);
@@ -83,7 +70,7 @@ std::string EncryptValue(std::string_view plain, std::string_view keyText,
     }
     uint32_t left = LoadHalf(block);
     uint32_t right = LoadHalf(block + 4);
-    EncryptBlock(context, &left, &right);
+    EncryptBlock(&context, &left, &right);
     StoreHalf(left, cipher);
     StoreHalf(right, cipher + 4);
     for (char c : cipher) {
@@ -93,6 +80,45 @@ std::string EncryptValue(std::string_view plain, std::string_view keyText,
     }
   }
   SecureWipe(block, sizeof(block));
+  return hex;
+}
+
+}  // namespace
+
+void DecodeHex(std::string_view text, std::string* bytes) {
+  bytes->resize(text.size() / 2);
+  for (size_t i = 0; i + 1 < text.size(); i += 2) {
+    (*bytes)[i / 2] = static_cast<char>(DecodeHexPair(text[i], text[i + 1]));
+  }
+}
+
+ValueCipher::ValueCipher(std::string_view keyText) {
+  ScheduleKey(&context_, keyText);
+}
+
+ValueCipher::~ValueCipher() {
+  WipeContext(&context_);
+}
+
+void ValueCipher::Decrypt(std::string_view hexText, std::string* out) const {
+  DecryptWith(context_, hexText, out);
+}
+
+std::string ValueCipher::Encrypt(std::string_view plain) const {
+  return EncryptWith(context_, plain);
+}
+
+void DecryptValue(std::string_view hexText, std::string* out, std::string_view keyText,
+                  BlowfishContext* context) {
+  ScheduleKey(context, keyText);
+  DecryptWith(*context, hexText, out);
+  WipeContext(context);
+}
+
+std::string EncryptValue(std::string_view plain, std::string_view keyText,
+                         BlowfishContext* context) {
+  ScheduleKey(context, keyText);
+  std::string hex = EncryptWith(*context, plain);
   WipeContext(context);
   return hex;
 }

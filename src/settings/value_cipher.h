@@ -25,20 +25,34 @@ namespace veldrano {
 // (16 * high + low) modulo 256. So "0a" gives 0x31, "a0" 0x10, "G0" 0x70.
 void DecodeHex(std::string_view text, std::string* bytes);
 
-// Decrypts `hexText` with `keyText` and replaces *out with all decrypted
-// bytes, 8 for each whole 16-character block. A short trailing group of
-// fewer than 16 characters is left out. The plain text is the prefix of *out
-// up to its first zero byte (the caller cuts it). Always returns 1.
-//
-// `context` is keyed anew from the initial tables on every call and wiped to
-// all-zero words before returning, so calls do not depend on one another and
-// no key material stays behind.
-int DecryptValue(std::string_view hexText, std::string* out, std::string_view keyText,
-                 BlowfishContext* context);
+// The cipher keyed once for any number of values: a run decrypts all its settings with one key
+// schedule. The schedule is wiped to all-zero words when the object goes, so no key material
+// stays behind. Not copyable (a copy would be one more schedule to wipe).
+class ValueCipher {
+ public:
+  explicit ValueCipher(std::string_view keyText);
+  ~ValueCipher();
+  ValueCipher(const ValueCipher&) = delete;
+  ValueCipher& operator=(const ValueCipher&) = delete;
 
-// The inverse, for tools that write settings files: pads `plain` with zero
-// bytes to whole 8-byte blocks (none for the empty text) and returns the
-// upper-case value text. Wipes `context` like DecryptValue.
+  // Replaces *out with all decrypted bytes of `hexText`, 8 for each whole 16-character block. A
+  // short trailing group of fewer than 16 characters is left out. The plain text is the prefix
+  // of *out up to its first zero byte (the caller cuts it).
+  void Decrypt(std::string_view hexText, std::string* out) const;
+
+  // The inverse, for tools that write settings files: pads `plain` with zero bytes to whole
+  // 8-byte blocks (none for the empty text) and returns the upper-case value text.
+  std::string Encrypt(std::string_view plain) const;
+
+ private:
+  BlowfishContext context_;
+};
+
+// One value with a schedule of its own: `context` is keyed anew from the initial tables and wiped
+// before returning, so calls do not depend on one another. For single values and tests; code that
+// handles several values keys one ValueCipher.
+void DecryptValue(std::string_view hexText, std::string* out, std::string_view keyText,
+                  BlowfishContext* context);
 std::string EncryptValue(std::string_view plain, std::string_view keyText,
                          BlowfishContext* context);
 

@@ -30,6 +30,19 @@ std::string PlaceholderFor(std::size_t position) {
           static_cast<char>('0' + position % 10)};
 }
 
+std::vector<bool> ReachableValues(std::string_view statementText,
+                                  std::span<const std::string> parameters) {
+  std::vector<bool> reachable(parameters.size(), false);
+  for (std::size_t k = 1; k <= parameters.size() && k <= kLastPlaceholderPosition; ++k) {
+    const std::string placeholder = PlaceholderFor(k);
+    reachable[k - 1] = statementText.find(placeholder) != std::string_view::npos;
+    for (std::size_t i = 0; i < parameters.size() && !reachable[k - 1]; ++i) {
+      reachable[k - 1] = parameters[i].find(placeholder) != std::string::npos;
+    }
+  }
+  return reachable;
+}
+
 SubstitutionResult SubstituteParameters(std::span<const std::string> parameters,
                                         const SqlQuoting& quoting, std::string* statementText) {
   const std::size_t last =

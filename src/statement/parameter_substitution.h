@@ -33,6 +33,8 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "statement/sql_quoting.h"
 
@@ -44,6 +46,14 @@ inline constexpr std::size_t kLastPlaceholderPosition = 99;
 // The placeholder of parameter `position`: "$parm" and the position as two digits.
 // REQUIRES: 1 <= position <= kLastPlaceholderPosition.
 std::string PlaceholderFor(std::size_t position);
+
+// Which values a placeholder can take: value k (position k, 1 to 99) when its placeholder stands
+// in the statement or in any value, since a value put in earlier may carry a later placeholder.
+// Element k - 1 of the result is value k's answer; values from position 100 on are never
+// reachable. A value that is not reachable has no effect on the statement, so the run neither
+// judges nor converts it, and operator warnings call it unused; both use this one rule.
+std::vector<bool> ReachableValues(std::string_view statementText,
+                                  std::span<const std::string> parameters);
 
 enum class SubstitutionResult {
   kDone,

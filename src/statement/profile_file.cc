@@ -1,63 +1,19 @@
 #include "statement/profile_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <limits>
 #include <utility>
 
+#include "settings/ascii.h"
+#include "settings/regular_file.h"
 #include "statement/profile_encoding.h"
 #include "statement/profile_syntax.h"
 
 namespace veldrano {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// The raw bytes of the file at `path`; empty, with *error set to the errno, when it is missing,
-// a directory or unreadable.
-std::string ReadFileBytes(const std::string& path, int* error) {
-  *error = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    *error = errno;
-    return {};
-  }
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0) {
-    *error = errno;
-    return {};
-  }
-  if (S_ISDIR(info.st_mode)) {
-    *error = EISDIR;
-    return {};
-  }
-  // Read straight into the string that will hold the text, so the file is held once.
-  std::string bytes;
-  std::size_t used = 0;
-  std::size_t want = (S_ISREG(info.st_mode) && info.st_size > 0)
-                         ? static_cast<std::size_t>(info.st_size) + 1
-                         : std::size_t{65536};
-  for (;;) {
-    bytes.resize(used + want);
-    const std::size_t got = std::fread(bytes.data() + used, 1, want, file.get());
-    used += got;
-    if (got < want) {
-      break;
-    }
-    want = used;  // the file grew or its size is unknown: double the room
-  }
-  bytes.resize(used);
-  if (std::ferror(file.get())) {
-    *error = errno != 0 ? errno : EIO;
-    return {};
-  }
-  return bytes;
-}
+// A statement file may be as large as its author made it: the run holds it once.
+constexpr std::size_t kNoSizeLimit = std::numeric_limits<std::size_t>::max();
 
 // An asked-for name is a C string on the platform: it ends at its first NUL, then is trimmed.
 std::string_view AskedName(std::string_view name) {
@@ -70,15 +26,22 @@ ProfileFile::ProfileFile(std::string bytes) : text_(std::move(bytes)) {
   unicodeMarked_ = DecodeProfileBytes(&text_);
 }
 
-ProfileFile ProfileFile::Load(const std::string& path, int* error) {
-  int ignored = 0;
-  return ProfileFile(ReadFileBytes(path, error != nullptr ? error : &ignored));
+ProfileFile ProfileFile::Load(const std::string& path, Problem* problem) {
+  std::string bytes;
+  std::string reason;
+  const RegularFileStatus status = ReadRegularFile(path, kNoSizeLimit, &bytes, &reason);
+  if (problem != nullptr) {
+    *problem = status == RegularFileStatus::kLoaded    ? Problem{}
+               : status == RegularFileStatus::kMissing ? Problem{ENOENT, reason}
+                                                       : Problem{0, reason};
+  }
+  return ProfileFile(std::move(bytes));
 }
 
 std::size_t ProfileFile::NameHash::operator()(std::string_view name) const {
   std::size_t hash = 14695981039346656037ULL;
   for (char c : name) {
-    hash = (hash ^ static_cast<unsigned char>(FoldProfileNameCase(c))) * 1099511628211ULL;
+    hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ULL;
   }
   return hash;
 }

@@ -14,8 +14,9 @@
 //     reached.
 //   - Within the section the first line of a key wins; a line without '=' gives the default and
 //     hides later lines of its key.
-//   - A missing file, a directory or an unreadable file reads as empty: every look-up gives the
-//     default.
+//   - A missing file, a directory, a FIFO or device, or an unreadable file reads as empty: every
+//     look-up gives the default. The file is read through the regular-file seam
+//     (settings/regular_file.h), so opening one never waits.
 //
 // A ProfileFile is neither copied nor moved (its index points into its own text). Not for use
 // from several threads at once: the index is filled during look-ups.
@@ -27,6 +28,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "settings/problem.h"
 
 namespace veldrano {
 
@@ -40,9 +43,10 @@ class ProfileFile {
   ProfileFile(const ProfileFile&) = delete;
   ProfileFile& operator=(const ProfileFile&) = delete;
 
-  // Reads the file at `path`; see above for missing files and directories. When `error` is not
-  // null it receives 0, or the errno that kept the file from being read.
-  static ProfileFile Load(const std::string& path, int* error = nullptr);
+  // Reads the file at `path`; see above for missing files and directories. When `problem` is
+  // not null it receives why the file could not be read (its message the system's reason alone,
+  // its code ENOENT for a missing file), or no problem.
+  static ProfileFile Load(const std::string& path, Problem* problem = nullptr);
 
   // True when the file began with a byte-order mark (UTF-8 or UTF-16): its text is UTF-8.
   bool unicodeMarked() const { return unicodeMarked_; }

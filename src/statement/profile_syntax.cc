@@ -61,22 +61,6 @@ std::string_view CleanName(std::string_view text) {
 
 }  // namespace
 
-char FoldProfileNameCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool ProfileNamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldProfileNameCase(a[i]) != FoldProfileNameCase(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool ProfileLineReader::Next(ProfileLine* line) {
   while (!rest_.empty()) {
     const std::string_view raw = TakeLine(&rest_);

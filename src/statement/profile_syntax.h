@@ -22,6 +22,8 @@
 
 #include <string_view>
 
+#include "settings/ascii.h"
+
 namespace veldrano {
 
 // True for space, tab, VT (0x0B) and FF (0x0C).
@@ -40,11 +42,10 @@ std::string_view TrimTrailingProfileBlanks(std::string_view text);
 std::string_view StripQuotePair(std::string_view value);
 
 // Section and key names compare equal when they differ only in the case of ASCII letters A-Z;
-// bytes from 0x80 up compare exactly.
-bool ProfileNamesEqual(std::string_view a, std::string_view b);
-
-// The byte as ProfileNamesEqual compares it: A-Z as a-z, every other byte unchanged.
-char FoldProfileNameCase(char c);
+// bytes from 0x80 up compare exactly (settings/ascii.h).
+inline bool ProfileNamesEqual(std::string_view a, std::string_view b) {
+  return EqualsIgnoringAsciiCase(a, b);
+}
 
 enum class ProfileLineKind {
   kSection,          // name: the section name

@@ -1,5 +1,7 @@
 #include "statement/sql_context.h"
 
+#include "settings/ascii.h"
+
 namespace veldrano {
 namespace {
 
@@ -16,14 +18,10 @@ bool StartsWith(std::string_view text, std::size_t i, std::string_view prefix) {
   return text.substr(i, prefix.size()) == prefix;
 }
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 bool IsWordByte(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return (c >= '0' && c <= '9') || (Lower(c) >= 'a' && Lower(c) <= 'z') || c == '_' || c == '$' ||
-         byte >= 0x80;
+  return (c >= '0' && c <= '9') || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z') || c == '_' ||
+         c == '$' || byte >= 0x80;
 }
 
 }  // namespace
@@ -53,7 +51,7 @@ bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
     return false;
   }
   for (std::size_t k = 0; k < keyword.size(); ++k) {
-    if (Lower(text[i + k]) != Lower(keyword[k])) {
+    if (AsciiLower(text[i + k]) != AsciiLower(keyword[k])) {
       return false;
     }
   }

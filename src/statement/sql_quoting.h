@@ -1,5 +1,5 @@
 // How values are made safe inside quoted parts of a statement; implemented over the database
-// connection (db/connection_quoting.h), without one for previews (db/offline_quoting.h), and by
+// connection (run/connection_quoting.h), without one for previews (run/offline_quoting.h), and by
 // tests with their own rules.
 #ifndef VELDRANO_STATEMENT_SQL_QUOTING_H_
 #define VELDRANO_STATEMENT_SQL_QUOTING_H_

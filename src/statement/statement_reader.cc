@@ -1,32 +1,26 @@
 #include "statement/statement_reader.h"
 
 #include <cstddef>
-#include <cstring>
 
 namespace veldrano {
-namespace {
 
-constexpr int kLastLineNumber = 999;
-
-}  // namespace
-
-std::string DescribeStatementProblem(const StatementReport& report, std::string_view fileName,
-                                     std::string_view sectionName) {
-  const std::string file(fileName);
+Problem DescribeStatementProblem(const StatementReport& report, std::string_view fileName,
+                                 std::string_view sectionName) {
+  const std::string file = PathWhereTaken(std::string(fileName));
   const std::string section = "section '" + std::string(sectionName) + "'";
   switch (report.problem) {
     case StatementProblem::kNone:
-      return "";
+      return {};
     case StatementProblem::kFileUnreadable:
-      return file + ": " + std::strerror(report.fileError);
+      return report.fileProblem.Within(file);
     case StatementProblem::kNoSection:
-      return file + " has no " + section;
+      return {0, file + " has no " + section};
     case StatementProblem::kNoFirstLine:
-      return file + ": " + section + " has no SQL001, or it is empty";
+      return {0, file + ": " + section + " has no SQL001, or it is empty"};
     case StatementProblem::kBeyondLastKey:
-      return file + ": " + section + " goes on beyond SQL999 and would be cut";
+      return {0, file + ": " + section + " goes on beyond SQL999 and would be cut"};
   }
-  return "";
+  return {};
 }
 
 std::string StatementKeyName(int lineNumber) {
@@ -41,7 +35,7 @@ std::string StatementFileName(std::string_view dbSystem) {
   return name;
 }
 
-int AppendStatementLine(std::string* statementText, std::string_view line) {
+void AppendStatementLine(std::string* statementText, std::string_view line) {
   // Grow by five times the line when the room runs out, so most appends need no allocation.
   const std::size_t needed = statementText->size() + line.size() + 1;
   if (needed > statementText->capacity()) {
@@ -49,11 +43,10 @@ int AppendStatementLine(std::string* statementText, std::string_view line) {
   }
   statementText->push_back(' ');
   statementText->append(line);
-  return 1;
 }
 
-int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
-                      std::string* statementText, StatementReport* report) {
+void AssembleStatement(const ProfileFile& file, std::string_view sectionName,
+                       std::string* statementText, StatementReport* report) {
   StatementReport ignored;
   report = report != nullptr ? report : &ignored;
   *report = StatementReport{};
@@ -67,7 +60,7 @@ int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
       if (file.Find(sectionName, StatementKeyName(lineNumber), &line) && !line.empty()) {
         *statementText = " ";
         report->problem = StatementProblem::kBeyondLastKey;
-        return 3;
+        return;
       }
       line = {};
     } else if (!file.Find(sectionName, StatementKeyName(lineNumber), &line)) {
@@ -81,46 +74,35 @@ int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
     }
     ++report->lines;
   }
-  if (*statementText != " ") {
-    return 0;
+  if (*statementText == " ") {
+    report->problem = file.HasSection(sectionName) ? StatementProblem::kNoFirstLine
+                                                   : StatementProblem::kNoSection;
   }
-  report->problem =
-      file.HasSection(sectionName) ? StatementProblem::kNoFirstLine : StatementProblem::kNoSection;
-  return 3;
 }
 
 SectionStatement::SectionStatement(std::string_view dbSystem, std::string_view section)
     : sectionName(section),
       fileName(StatementFileName(dbSystem)),
-      file(ProfileFile::Load(fileName, &fileError)) {
-  if (AssembleStatement(file, sectionName, &text, &report) != 0 && fileError != 0) {
+      file(ProfileFile::Load(fileName, &fileProblem)) {
+  AssembleStatement(file, sectionName, &text, &report);
+  if (report.problem != StatementProblem::kNone && fileProblem.failed()) {
     report.problem = StatementProblem::kFileUnreadable;
-    report.fileError = fileError;
+    report.fileProblem = fileProblem;
   }
 }
 
-std::string SectionStatement::Problem() const {
+Problem SectionStatement::Why() const {
   return DescribeStatementProblem(report, fileName, sectionName);
 }
 
-int GetIniValues(const std::string& sectionName, const std::string& dbSystem, bool debugMode,
-                 std::FILE* console, std::string* statementText, StatementReport* report) {
-  statementText->clear();
-  if (debugMode) {
-    std::fputs("\nStr GetIniValues\n", console);
-  }
+Problem GetIniValues(const std::string& sectionName, const std::string& dbSystem,
+                     std::string* statementText, StatementReport* report) {
   SectionStatement statement(dbSystem, sectionName);
   statementText->swap(statement.text);
   if (report != nullptr) {
     *report = statement.report;
   }
-  if (!statement.found()) {
-    return 3;
-  }
-  if (debugMode) {
-    std::fputs("  >>>>> SQL-Statement <<<<<\n", console);
-  }
-  return 0;
+  return statement.Why();
 }
 
 }  // namespace veldrano

@@ -11,18 +11,21 @@
 #ifndef VELDRANO_STATEMENT_STATEMENT_READER_H_
 #define VELDRANO_STATEMENT_STATEMENT_READER_H_
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "settings/problem.h"
 #include "statement/profile_file.h"
 
 namespace veldrano {
 
+// The last statement line a section can hold: SQL999.
+inline constexpr int kLastLineNumber = 999;
+
 // Why a section yielded no statement.
 enum class StatementProblem {
   kNone,
-  kFileUnreadable,  // missing, a directory or unreadable: see fileError
+  kFileUnreadable,  // missing, no regular file or unreadable: see fileProblem
   kNoSection,
   kNoFirstLine,    // the section has no SQL001, or it is empty
   kBeyondLastKey,  // SQL001 to SQL999 all hold lines and SQL1000 too: the statement would be cut
@@ -30,16 +33,20 @@ enum class StatementProblem {
 
 struct StatementReport {
   StatementProblem problem = StatementProblem::kNone;
-  int fileError = 0;  // the errno for kFileUnreadable
+  Problem fileProblem;  // for kFileUnreadable: the system's reason (code ENOENT when missing)
   // The file's byte-order mark says it is Unicode: the statement is UTF-8, whatever encoding is
   // declared for unmarked files.
   bool unicodeMarked = false;
   int lines = 0;  // the lines of the statement read
 };
 
-// A sentence for an operator, e.g. "./VELDRANO.X.INI: No such file or directory".
-std::string DescribeStatementProblem(const StatementReport& report, std::string_view fileName,
-                                     std::string_view sectionName);
+// Why no statement was read, as a problem: the code is the errno for an unreadable file, else 0;
+// the message a sentence for an operator that names the file with the directory it was looked
+// for in, the section and the key, e.g. "./VELDRANO.X.INI (working directory /srv/app): No such
+// file or directory" or "./VELDRANO.X.INI (working directory /srv/app) has no section 'S'". No
+// problem when report.problem is kNone.
+Problem DescribeStatementProblem(const StatementReport& report, std::string_view fileName,
+                                 std::string_view sectionName);
 
 // The key of statement line `lineNumber`: "SQL" and the number as at least three zero-padded
 // digits (SQL001, SQL999, SQL1000).
@@ -49,21 +56,18 @@ std::string StatementKeyName(int lineNumber);
 std::string StatementFileName(std::string_view dbSystem);
 
 // Replaces *statementText by the statement read from the statement file of `dbSystem`.
-// Returns 0 when a statement was read; 3 when the first key gave no text (missing file, section
-// or SQL001, or SQL001 empty) or the statement goes on beyond SQL999, leaving *statementText as
-// " ".
-// When debugMode is set, writes "\nStr GetIniValues\n" to `console` at the start and
-// "  >>>>> SQL-Statement <<<<<\n" before returning 0; the statement itself is never written.
-// REQUIRES: statementText != nullptr; console != nullptr when debugMode.
-// When `report` is not null it receives why no statement was read.
-int GetIniValues(const std::string& sectionName, const std::string& dbSystem, bool debugMode,
-                 std::FILE* console, std::string* statementText, StatementReport* report = nullptr);
-
-// The statement of `sectionName` in `file`, joined as described above; returns 0 or 3 as
-// GetIniValues, and prints nothing.
+// Returns no problem when a statement was read; otherwise why not (missing file, section or
+// SQL001, SQL001 empty, or a statement that goes on beyond SQL999), leaving *statementText as " ".
+// Prints nothing. When `report` is not null it receives the facts.
 // REQUIRES: statementText != nullptr.
-int AssembleStatement(const ProfileFile& file, std::string_view sectionName,
-                      std::string* statementText, StatementReport* report = nullptr);
+Problem GetIniValues(const std::string& sectionName, const std::string& dbSystem,
+                     std::string* statementText, StatementReport* report = nullptr);
+
+// The statement of `sectionName` in `file`, joined as described above; the facts go to *report
+// (report->problem says why there is none). Prints nothing.
+// REQUIRES: statementText != nullptr.
+void AssembleStatement(const ProfileFile& file, std::string_view sectionName,
+                       std::string* statementText, StatementReport* report = nullptr);
 
 // The statement file of `dbSystem` and the statement of one section, read as a run reads them,
 // kept together for commands that look at both (the file for warnings, the text to show).
@@ -74,20 +78,20 @@ struct SectionStatement {
 
   bool found() const { return report.problem == StatementProblem::kNone; }
   // Why there is no statement (see DescribeStatementProblem).
-  std::string Problem() const;
+  veldrano::Problem Why() const;
 
   std::string sectionName;
   std::string fileName;
-  int fileError = 0;
+  Problem fileProblem;
   ProfileFile file;
   std::string text;  // the statement as assembled, " " when there is none
   StatementReport report;
 };
 
-// Appends one blank and `line` to *statementText. Returns 1 (running out of memory ends the
-// process through the driver's new-handler, so there is no failure result in practice).
+// Appends one blank and `line` to *statementText (running out of memory ends the process through
+// the driver's new-handler, so there is no failure to report).
 // REQUIRES: statementText != nullptr.
-int AppendStatementLine(std::string* statementText, std::string_view line);
+void AppendStatementLine(std::string* statementText, std::string_view line);
 
 }  // namespace veldrano
 

@@ -12,7 +12,6 @@
 namespace veldrano {
 namespace {
 
-constexpr int kLastLineNumber = 999;
 // The line number of a key named "SQL" and digits (any case, as the reader matches names).
 std::optional<int> LineNumberOf(std::string_view key) {
   if (key.size() < 4 || !ProfileNamesEqual(key.substr(0, 3), "SQL") || key.size() > 12) {
@@ -90,13 +89,18 @@ void QuoteRuleWarnings(const ProfileFile& file, std::string_view section,
 }
 
 void PlaceholderWarnings(std::string_view statement, std::span<const std::string> parameters,
-                         std::vector<std::string>* warnings) {
+                         const std::vector<bool>& reachable, std::vector<std::string>* warnings) {
   for (std::size_t position = 1; position <= kLastPlaceholderPosition; ++position) {
     const std::string placeholder = PlaceholderFor(position);
     const std::size_t found = statement.find(placeholder);
     const bool given = position <= parameters.size();
     if (found == std::string_view::npos) {
-      if (given) {
+      if (given && reachable[position - 1]) {
+        warnings->push_back("value " + std::to_string(position) + " has no placeholder " +
+                            placeholder +
+                            " in the statement, only in a value: it is used where that value "
+                            "puts its placeholder");
+      } else if (given) {
         warnings->push_back("value " + std::to_string(position) + " has no placeholder " +
                             placeholder + " in the statement: it is not used");
       }
@@ -117,7 +121,7 @@ void PlaceholderWarnings(std::string_view statement, std::span<const std::string
   }
 }
 
-void EncodingWarnings(std::string_view statement, const RunTextsJudgement& judgement,
+void EncodingWarnings(const RunTextsJudgement& judgement, const std::vector<bool>& reachable,
                       std::vector<std::string>* warnings) {
   if (!judgement.statement.valid()) {
     warnings->push_back("the statement has a byte at offset " +
@@ -126,10 +130,8 @@ void EncodingWarnings(std::string_view statement, const RunTextsJudgement& judge
                         "refused (dbUpdate_Status: 1366)");
   }
   for (std::size_t i = 0; i < judgement.parameters.size(); ++i) {
-    // A value without a placeholder has no effect (and a warning of its own).
-    const bool used =
-        i < kLastPlaceholderPosition && statement.find(PlaceholderFor(i + 1)) != std::string::npos;
-    if (used && !judgement.parameters[i].valid()) {
+    // A value no placeholder can take has no effect (and a warning of its own).
+    if (i < reachable.size() && reachable[i] && !judgement.parameters[i].valid()) {
       warnings->push_back("value " + std::to_string(i + 1) + " has a byte at offset " +
                           std::to_string(judgement.parameters[i].invalidAt) +
                           " that is not valid in the declared text-encoding: the run would be "
@@ -147,8 +149,9 @@ std::vector<std::string> StatementWarnings(const ProfileFile& file, std::string_
   std::vector<std::string> warnings;
   NumberingWarnings(file, sectionName, &warnings);
   QuoteRuleWarnings(file, sectionName, &warnings);
-  PlaceholderWarnings(statementText, parameters, &warnings);
-  EncodingWarnings(statementText, judgement, &warnings);
+  const std::vector<bool> reachable = ReachableValues(statementText, parameters);
+  PlaceholderWarnings(statementText, parameters, reachable, &warnings);
+  EncodingWarnings(judgement, reachable, &warnings);
   return warnings;
 }
 

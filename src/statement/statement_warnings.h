@@ -6,9 +6,11 @@
 //   - a placeholder whose line lost its quotes to the statement file's quote-pair rule
 //     (SQL002='$parm01' reads as $parm01): the value goes in verbatim, not as a literal;
 //   - a placeholder inside "...": a string literal, or under ANSI_QUOTES an identifier;
-//   - a placeholder without a value, and a value without a placeholder;
+//   - a placeholder without a value, and a value without a placeholder (one whose placeholder
+//     stands only in another value is used, as in a run: parameter_substitution.h);
 //   - parameters from position 100 on, which no placeholder can take;
-//   - bytes invalid in the declared text encoding (the statement would be refused).
+//   - bytes invalid in the declared text encoding in the statement or a value a placeholder can
+//     take (the statement would be refused).
 // One line each, without a line end.
 #ifndef VELDRANO_STATEMENT_STATEMENT_WARNINGS_H_
 #define VELDRANO_STATEMENT_STATEMENT_WARNINGS_H_

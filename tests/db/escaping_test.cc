@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "db_server_test.h"
-#include "db/connection_quoting.h"
+#include "run/connection_quoting.h"
 
 namespace veldrano {
 namespace {
@@ -28,26 +28,32 @@ const std::string_view kValues[] = {
 
 class DbEscapingTest : public DbServerTest {
  protected:
-  // Stores `value` through dbEscapeString on `session` and reads it back.
+  // `value` escaped for '...' as a run escapes it on `session`.
+  static std::string Escaped(DatabaseSession* session, std::string_view value) {
+    return ConnectionQuoting(session).EscapeStringLiteral(value, '\'');
+  }
+
+  // Stores `value` escaped on `session` and reads it back.
   void ExpectRoundTrip(DatabaseSession* session, std::string_view value) {
-    ExpectStored(session, "'" + dbEscapeString(session, value) + "'", value);
+    ExpectStored(session, "'" + Escaped(session, value) + "'", value);
   }
 
   // Sets the note to the literal `literal` on `session` and expects to read back `value`.
   void ExpectStored(DatabaseSession* session, const std::string& literal, std::string_view value) {
     SCOPED_TRACE(::testing::Message() << "value: " << value);
     std::string sql = Sql("UPDATE {t} SET note = ") + literal + " WHERE id = 1";
-    ASSERT_EQ(dbUpdate(session, sql), UpdateResult::kRowsChanged) << sql << " error " << session->lastErrorNumber;
+    ASSERT_EQ(dbUpdate(session, sql), UpdateResult::kRowsChanged)
+        << sql << " error " << session->problem.code;
     ASSERT_EQ(dbCommit(session), DbResult::kOk);
     EXPECT_EQ(Cell("note", 1), std::string(value));
     // Reset so that the next value is a change again.
     ASSERT_EQ(admin_.Execute(Sql("UPDATE {t} SET note = NULL WHERE id = 1")), 0u);
   }
 
-  uint32_t SetSqlMode(DatabaseSession* session, std::string_view mode) {
+  int SetSqlMode(DatabaseSession* session, std::string_view mode) {
     std::string sql = "SET sql_mode = '" + std::string(mode) + "'";
     dbQuery(session, sql);
-    return session->lastErrorNumber;
+    return session->problem.code;
   }
 };
 
@@ -55,7 +61,7 @@ TEST_F(DbEscapingTest, ValuesSurviveWithBackslashEscapes) {
   DatabaseSession session;
   ASSERT_EQ(Connect(&session), DbResult::kOk);
   ASSERT_TRUE(dbBackslashEscapes(&session));
-  EXPECT_EQ(dbEscapeString(&session, "O'Brien \\ \"x\""), "O\\'Brien \\\\ \\\"x\\\"");
+  EXPECT_EQ(Escaped(&session, "O'Brien \\ \"x\""), "O\\'Brien \\\\ \\\"x\\\"");
   for (std::string_view value : kValues) {
     ExpectRoundTrip(&session, value);
   }
@@ -64,10 +70,10 @@ TEST_F(DbEscapingTest, ValuesSurviveWithBackslashEscapes) {
 TEST_F(DbEscapingTest, ValuesSurviveWithoutBackslashEscapes) {
   DatabaseSession session;
   ASSERT_EQ(Connect(&session), DbResult::kOk);
-  ASSERT_EQ(SetSqlMode(&session, "NO_BACKSLASH_ESCAPES"), 0u);
+  ASSERT_EQ(SetSqlMode(&session, "NO_BACKSLASH_ESCAPES"), 0);
   ASSERT_FALSE(dbBackslashEscapes(&session));
   // A backslash is an ordinary character now: only quotes are doubled.
-  EXPECT_EQ(dbEscapeString(&session, "O'Brien \\ \"x\""), "O''Brien \\ \"x\"");
+  EXPECT_EQ(Escaped(&session, "O'Brien \\ \"x\""), "O''Brien \\ \"x\"");
   for (std::string_view value : kValues) {
     ExpectRoundTrip(&session, value);
   }
@@ -80,7 +86,7 @@ TEST_F(DbEscapingTest, DoubleQuotedValuesSurviveInBothModes) {
     SCOPED_TRACE(::testing::Message() << "sql_mode: " << mode);
     DatabaseSession session;
     ASSERT_EQ(Connect(&session), DbResult::kOk);
-    ASSERT_EQ(SetSqlMode(&session, mode), 0u);
+    ASSERT_EQ(SetSqlMode(&session, mode), 0);
     const ConnectionQuoting quoting(&session);
     ASSERT_EQ(quoting.BackslashEscapes(), *mode == '\0');
     EXPECT_EQ(quoting.EscapeStringLiteral("O'Brien \\ \"x\"", '"'),
@@ -95,18 +101,18 @@ TEST_F(DbEscapingTest, FollowsSqlModeChangesOnTheConnection) {
   DatabaseSession session;
   ASSERT_EQ(Connect(&session), DbResult::kOk);
   EXPECT_TRUE(dbBackslashEscapes(&session));
-  ASSERT_EQ(SetSqlMode(&session, "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"), 0u);
+  ASSERT_EQ(SetSqlMode(&session, "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"), 0);
   EXPECT_FALSE(dbBackslashEscapes(&session));
-  EXPECT_EQ(dbEscapeString(&session, "a\\'b"), "a\\''b");
-  ASSERT_EQ(SetSqlMode(&session, "STRICT_TRANS_TABLES"), 0u);
+  EXPECT_EQ(Escaped(&session, "a\\'b"), "a\\''b");
+  ASSERT_EQ(SetSqlMode(&session, "STRICT_TRANS_TABLES"), 0);
   EXPECT_TRUE(dbBackslashEscapes(&session));
-  EXPECT_EQ(dbEscapeString(&session, "a\\'b"), "a\\\\\\'b");
+  EXPECT_EQ(Escaped(&session, "a\\'b"), "a\\\\\\'b");
 }
 
 TEST_F(DbEscapingTest, EmptyValue) {
   DatabaseSession session;
   ASSERT_EQ(Connect(&session), DbResult::kOk);
-  EXPECT_EQ(dbEscapeString(&session, std::string_view()), "");
+  EXPECT_EQ(Escaped(&session, std::string_view()), "");
 }
 
 }  // namespace

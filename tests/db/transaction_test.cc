@@ -1,4 +1,5 @@
 #include "db/database_session.h"
+#include "db/outcome_probe.h"
 
 #include <cstdio>
 #include <string>
@@ -17,11 +18,11 @@ using test_support::LogEntry;
 using test_support::LoggedCommands;
 using test_support::LoggedQueries;
 
-constexpr uint32_t kParseError = 1064;       // ER_PARSE_ERROR
-constexpr uint32_t kNoSuchTable = 1146;      // ER_NO_SUCH_TABLE
-constexpr uint32_t kAccessDenied = 1045;     // ER_ACCESS_DENIED_ERROR
-constexpr uint32_t kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
-constexpr uint32_t kNoLocalServer = 2002;    // CR_CONNECTION_ERROR
+constexpr int kParseError = 1064;       // ER_PARSE_ERROR
+constexpr int kNoSuchTable = 1146;      // ER_NO_SUCH_TABLE
+constexpr int kAccessDenied = 1045;     // ER_ACCESS_DENIED_ERROR
+constexpr int kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
+constexpr int kNoLocalServer = 2002;    // CR_CONNECTION_ERROR
 
 class DbTransactionTest : public DbServerTest {
  protected:
@@ -38,7 +39,7 @@ TEST_F(DbTransactionTest, UpdateStatuses) {
     const char* what;
     const char* sql;
     UpdateResult status;
-    uint32_t lastErrorNumber;
+    int errorNumber;
   };
   const Case cases[] = {
       {"one row changed", "UPDATE {t} SET status = 9 WHERE id = 1", UpdateResult::kRowsChanged, 0},
@@ -56,7 +57,7 @@ TEST_F(DbTransactionTest, UpdateStatuses) {
     DatabaseSession session;
     ASSERT_EQ(Connect(&session), DbResult::kOk);
     EXPECT_EQ(dbUpdate(&session, Sql(c.sql)), c.status);
-    EXPECT_EQ(session.lastErrorNumber, c.lastErrorNumber);
+    EXPECT_EQ(session.problem.code, c.errorNumber);
     EXPECT_EQ(dbCommit(&session), DbResult::kOk);
     dbClose(&session);
   }
@@ -66,20 +67,20 @@ TEST_F(DbTransactionTest, CleanStatementClearsEarlierError) {
   DatabaseSession session;
   ASSERT_EQ(Connect(&session), DbResult::kOk);
   ASSERT_EQ(dbUpdate(&session, "UPDATE"), UpdateResult::kFailed);
-  ASSERT_EQ(session.lastErrorNumber, kParseError);
+  ASSERT_EQ(session.problem.code, kParseError);
   EXPECT_EQ(dbUpdate(&session, Sql("UPDATE {t} SET status = 2 WHERE id = 5")),
             UpdateResult::kNoRowChanged);
-  EXPECT_EQ(session.lastErrorNumber, 0u);
+  EXPECT_EQ(session.problem.code, 0);
 }
 
 TEST_F(DbTransactionTest, DbQueryLeavesTheLibrarysErrorNumber) {
   DatabaseSession session;
   ASSERT_EQ(Connect(&session), DbResult::kOk);
   EXPECT_EQ(dbQuery(&session, "SELEC 1"), DbResult::kFailed);
-  EXPECT_EQ(session.lastErrorNumber, kParseError);
+  EXPECT_EQ(session.problem.code, kParseError);
   // Rows are read and released unexamined, so the connection is ready for the next statement.
   EXPECT_EQ(dbQuery(&session, Sql("SELECT id FROM {t}")), DbResult::kOk);
-  EXPECT_EQ(session.lastErrorNumber, 0u);
+  EXPECT_EQ(session.problem.code, 0);
   EXPECT_EQ(dbQuery(&session, "SELECT 1"), DbResult::kOk);
 }
 
@@ -90,7 +91,7 @@ TEST_F(DbTransactionTest, SendsSetStatementCommitInOrderWithExactLengths) {
   std::string_view statement(buffer.data(), buffer.find(';'));
   DatabaseSession session;
   ASSERT_EQ(Connect(&session), DbResult::kOk);
-  uint64_t thread = mysql_thread_id(session.connection.get());
+  uint64_t thread = dbConnectionId(session);
   ASSERT_EQ(dbUpdate(&session, statement), UpdateResult::kRowsChanged);
   ASSERT_EQ(dbCommit(&session), DbResult::kOk);
   EXPECT_EQ(LoggedQueries(&admin_, thread),
@@ -125,10 +126,9 @@ TEST_F(DbTransactionTest, ChangeWithoutCommitIsDiscardedOnClose) {
 TEST_F(DbTransactionTest, CommitFailsWhenConnectionWasKilled) {
   DatabaseSession session;
   ASSERT_NO_FATAL_FAILURE(ConnectAndChangeRow3(&session));
-  ASSERT_EQ(admin_.Execute("KILL " + std::to_string(mysql_thread_id(session.connection.get()))),
-            0u);
+  ASSERT_EQ(admin_.Execute("KILL " + std::to_string(dbConnectionId(session))), 0u);
   EXPECT_EQ(dbCommit(&session), DbResult::kFailed);
-  EXPECT_NE(session.lastErrorNumber, 0u);
+  EXPECT_NE(session.problem.code, 0);
   EXPECT_EQ(Cell("status", 3), "1");
 }
 

@@ -181,10 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const veldrano::ProfileFile file{std::string(input.Rest())};
   std::string statement = "left over";
-  const int status = veldrano::AssembleStatement(file, section, &statement);
-  FUZZ_CHECK(status == 0 || status == 3);
+  veldrano::StatementReport report;
+  veldrano::AssembleStatement(file, section, &statement, &report);
+  const bool found = report.problem == veldrano::StatementProblem::kNone;
   FUZZ_CHECK(!statement.empty() && statement.front() == ' ');
-  FUZZ_CHECK(status == 0 || statement == " ");
+  FUZZ_CHECK(found || statement == " ");
   // Every line whole, up to the first missing or empty key.
   FUZZ_CHECK(statement == JoinedLines(file, section));
 

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   veldrano::BlowfishContext context;
 
   std::string decrypted = "left over";
-  FUZZ_CHECK(veldrano::DecryptValue(text, &decrypted, veldrano::kSettingsValueKey, &context) == 1);
+  veldrano::DecryptValue(text, &decrypted, veldrano::kSettingsValueKey, &context);
   // 8 bytes for each whole block of 16 characters; a short tail is left out.
   FUZZ_CHECK(decrypted.size() == size / 16 * 8);
   static const Reference settingsCipher(veldrano::kSettingsValueKey);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "db/client_handles.h"
 #include "driver/run_sequence.h"
 
 namespace veldrano::hardening {
@@ -29,12 +28,8 @@ ToolRun RunSequenceInChild(const std::vector<std::string>& arguments, const std:
     std::vector<const char*> argv = {"veldrano"};
     for (const std::string& argument : arguments)
       argv.push_back(argument.c_str());
-    int code = 0;
-    {
-      const ClientLibrary clientLibrary;
-      code = RunSequence(static_cast<int>(argv.size()), argv.data(), ReadRunEnvironment(), stdout,
-                         stderr);
-    }
+    const int code = RunSequence(static_cast<int>(argv.size()), argv.data(), ReadRunEnvironment(),
+                                 stdout, stderr);
     std::fflush(stdout);
     return code;
   });

@@ -229,14 +229,14 @@ const PreviewCase kPreviewCases[] = {
     {.name = "no such section",
      .args = {"NOSUCH", "{settings}", "1"},
      .exitCode = 3,
-     .err = "veldrano-admin: preview: no statement: ./VELDRANO.MYSQL.INI has no section 'NOSUCH'; "
-            "veldrano would end with exit code 3\n"},
+     .err = "veldrano-admin: preview: no statement: ./VELDRANO.MYSQL.INI (working directory "
+            "{dir}) has no section 'NOSUCH'; veldrano would end with exit code 3\n"},
     {.name = "no statement file",
      .args = {"GETTERM", "{settings}"},
      .statementName = nullptr,
      .exitCode = 3,
-     .err = "veldrano-admin: preview: no statement: ./VELDRANO.MYSQL.INI: No such file or "
-            "directory; veldrano would end with exit code 3\n"},
+     .err = "veldrano-admin: preview: no statement: ./VELDRANO.MYSQL.INI (working directory "
+            "{dir}): No such file or directory; veldrano would end with exit code 3\n"},
     {.name = "no settings file reads the statement file of the empty tag",
      .args = {"PLAIN", "{settings}", "1", "2"},
      .settingsFile = false,
@@ -277,7 +277,7 @@ TEST_P(PreviewTest, Prints) {
   } else {
     EXPECT_EQ(run.out, c.out);
   }
-  EXPECT_EQ(run.err, Expand(c.err, {{"settings", settings}}));
+  EXPECT_EQ(run.err, Expand(c.err, {{"settings", settings}, {"dir", dir.path()}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PreviewTest, ::testing::ValuesIn(kPreviewCases),

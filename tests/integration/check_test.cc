@@ -1,6 +1,8 @@
 // veldrano-admin check through the executable, against the tls_server fixture's server: the
 // findings an operator reads for a set-up that works and for each thing that keeps a run from
-// going through, its exit code, and that a check leaves the server as it found it.
+// going through, its exit code, and that a check leaves the server as it found it. Then veldrano
+// runs the same case: it ends with the exit code the check named and sends the statement the
+// check showed, which preview shows too.
 //
 // Every case has a scratch working directory with its settings file, statement file and the one
 // option file it reads (VELDRANO_DEFAULTS_FILE); HOME points there, MYSQL_UNIX_PORT and
@@ -45,7 +47,9 @@ constexpr int kWouldFail = 1;
 // The accounts' password; it must never show.
 constexpr char kPassword[] = "Chk-Pass-7z";
 
-constexpr char kGoodResult[] = "result: a run would go through";
+constexpr char kGoodResult[] =
+    "result: a run would end with exit code 58 (the statement is committed, unless it fails when "
+    "it runs)";
 
 // The lines a good set-up shows for its settings file (login {user}, DB_SYSTEM MYSQL).
 constexpr char kSettingsLogin[] =
@@ -93,6 +97,8 @@ struct CheckCase {
   std::string statementFile = kUpdateWithWhere;
   std::vector<std::string> args = {"S"};  // before them: "check", section, settings path
   int exitCode = kGoesThrough;
+  // The exit code check names in its result line, and the one a run then ends with.
+  int runExitCode = 58;
   // Whole lines the output must hold, in this order (other lines may come between); a line
   // starting with '~' is a regular expression for the whole line.
   std::vector<std::string> lines = {};
@@ -148,27 +154,42 @@ const CheckCase kCases[] = {
     {.name = "missing settings file",
      .settings = "{missing}",
      .exitCode = kWouldFail,
+     .runExitCode = 0,
      .lines = {"settings file: {dir}/MISSING.INI",
                "settings file: cannot read it: No such file or directory",
                "settings: LOGIN '' no record taken",
                "settings: LOGIN is empty: veldrano refuses to connect (dbConnect_Status: 1045)",
-               "result: a run would fail: settings file: cannot read it: No such file or "
-               "directory"},
+               "result: a run would end with exit code 0 (settings file: cannot read it: No such "
+               "file or directory)"},
      .absent = {"connection:", "statement:", "explain:"}},
     {.name = "settings path is a directory",
      .settings = "{dir}",
      .exitCode = kWouldFail,
+     .runExitCode = 0,
      .lines = {"settings file: {dir}", "settings file: cannot read it: Is a directory",
                "settings: LOGIN is empty: veldrano refuses to connect (dbConnect_Status: 1045)",
-               "result: a run would fail: settings file: cannot read it: Is a directory"},
+               "result: a run would end with exit code 0 (settings file: cannot read it: Is a "
+               "directory)"},
      .absent = {"connection:", "statement:", "explain:"}},
     {.name = "empty LOGIN is never sent",
      .exitCode = kWouldFail,
+     .runExitCode = 0,
      .lines = {"settings: LOGIN '' from record 2 (lines 3-4; found by its key)",
                "settings: LOGIN is empty: veldrano refuses to connect (dbConnect_Status: 1045)",
                "statement file: ./VELDRANO.MYSQL.INI, section 'S': 2 line(s)",
-               "result: a run would fail: settings: LOGIN is empty: veldrano refuses to connect "
-               "(dbConnect_Status: 1045)"},
+               "result: a run would end with exit code 0 (settings: LOGIN is empty: veldrano "
+               "refuses to connect (dbConnect_Status: 1045))"},
+     .absent = {"connection:", "statement:", "explain:"},
+     .login = ""},
+    // An empty LOGIN ends the run before the statement file counts.
+    {.name = "empty LOGIN and no statement file",
+     .dbSystem = "NONE",
+     .exitCode = kWouldFail,
+     .runExitCode = 0,
+     .lines = {"statement file: ./VELDRANO.NONE.INI (working directory {dir}): No such file or "
+               "directory",
+               "result: a run would end with exit code 0 (settings: LOGIN is empty: veldrano "
+               "refuses to connect (dbConnect_Status: 1045))"},
      .absent = {"connection:", "statement:", "explain:"},
      .login = ""},
 
@@ -176,70 +197,89 @@ const CheckCase kCases[] = {
     {.name = "wrong password",
      .password = "not-the-password",
      .exitCode = kWouldFail,
+     .runExitCode = 0,
      .lines = {"connection: failed: dbConnect_Status: 1045 (Access denied for user "
                "'{user}'@'localhost' (using password: YES))",
                "statement file: ./VELDRANO.MYSQL.INI, section 'S': 2 line(s)",
-               "result: a run would fail: connection: failed: dbConnect_Status: 1045 (Access "
-               "denied for user '{user}'@'localhost' (using password: YES))"},
+               "result: a run would end with exit code 0 (connection: failed: dbConnect_Status: "
+               "1045 (Access denied for user '{user}'@'localhost' (using password: YES)))"},
+     .absent = {"statement:", "explain:"}},
+    // A failed connection ends the run before the statement file counts.
+    {.name = "wrong password and no such section",
+     .password = "not-the-password",
+     .args = {"NOSUCH", "x", "1"},
+     .exitCode = kWouldFail,
+     .runExitCode = 0,
+     .lines = {"~result: a run would end with exit code 0 \\(connection: failed: "
+               "dbConnect_Status: 1045 .*\\)"},
      .absent = {"statement:", "explain:"}},
     {.name = "no server on the socket",
      .optionFile = "[client]\nsocket={dir}/no-server.sock\n",
      .exitCode = kWouldFail,
+     .runExitCode = 0,
      .lines = {"connection: failed: dbConnect_Status: 2002 (Can't connect to local server "
                "through socket '{dir}/no-server.sock' (2))",
-               "result: a run would fail: connection: failed: dbConnect_Status: 2002 (Can't "
-               "connect to local server through socket '{dir}/no-server.sock' (2))"},
+               "result: a run would end with exit code 0 (connection: failed: dbConnect_Status: "
+               "2002 (Can't connect to local server through socket '{dir}/no-server.sock' (2)))"},
      .absent = {"statement:", "explain:"}},
     {.name = "no server at the port",
      .host = "127.0.0.1",
      .optionFile = "[client]\nport=1\n",
      .exitCode = kWouldFail,
+     .runExitCode = 0,
      .lines = {"~connection: failed: dbConnect_Status: 200[23] \\(Can't connect to server on "
                "'127\\.0\\.0\\.1' \\([0-9]+\\)\\)",
-               "~result: a run would fail: connection: failed: dbConnect_Status: 200[23] .*"},
+               "~result: a run would end with exit code 0 \\(connection: failed: "
+               "dbConnect_Status: 200[23] .*\\)"},
      .absent = {"statement:", "explain:"}},
     {.name = "server certificate verified against an unrelated CA",
      .host = "127.0.0.1",
      .optionFile = "[client]\nport={port}\nssl-ca={wrong-ca}\nssl-verify-server-cert\n",
      .exitCode = kWouldFail,
+     .runExitCode = 0,
      .lines = {"~connection: failed: dbConnect_Status: 2026 \\(.+\\)",
-               "~result: a run would fail: connection: failed: dbConnect_Status: 2026 .*"},
+               "~result: a run would end with exit code 0 \\(connection: failed: "
+               "dbConnect_Status: 2026 .*\\)"},
      .absent = {"statement:", "explain:"}},
 
     // The statement file. The connection works; the statement never gets that far.
     {.name = "DB_SYSTEM in the wrong case",
      .dbSystem = "mysql",
      .exitCode = kWouldFail,
+     .runExitCode = 3,
      .lines = {"settings: DB_SYSTEM 'mysql' from record 4 (lines 7-8; found by its key)",
                kSocketConnection,
-               "statement file: ./VELDRANO.mysql.INI: No such file or directory (veldrano would "
-               "end with exit code 3)",
-               "result: a run would fail: statement file: ./VELDRANO.mysql.INI: No such file or "
-               "directory (veldrano would end with exit code 3)"},
+               "statement file: ./VELDRANO.mysql.INI (working directory {dir}): No such file or "
+               "directory",
+               "result: a run would end with exit code 3 (statement file: ./VELDRANO.mysql.INI "
+               "(working directory {dir}): No such file or directory)"},
      .absent = {"statement:", "explain:"}},
     {.name = "no such section",
      .args = {"NOSUCH", "x", "1"},
      .exitCode = kWouldFail,
-     .lines = {"statement file: ./VELDRANO.MYSQL.INI has no section 'NOSUCH' (veldrano would end "
-               "with exit code 3)",
-               "result: a run would fail: statement file: ./VELDRANO.MYSQL.INI has no section "
-               "'NOSUCH' (veldrano would end with exit code 3)"},
+     .runExitCode = 3,
+     .lines = {"statement file: ./VELDRANO.MYSQL.INI (working directory {dir}) has no section "
+               "'NOSUCH'",
+               "result: a run would end with exit code 3 (statement file: ./VELDRANO.MYSQL.INI "
+               "(working directory {dir}) has no section 'NOSUCH')"},
      .absent = {"statement:", "explain:"}},
     {.name = "no SQL001",
      .statementFile = "[S]\nSQL002=UPDATE DEVAZOVI.{t} SET status = 9\n",
      .exitCode = kWouldFail,
-     .lines = {"statement file: ./VELDRANO.MYSQL.INI: section 'S' has no SQL001, or it is empty "
-               "(veldrano would end with exit code 3)",
-               "result: a run would fail: statement file: ./VELDRANO.MYSQL.INI: section 'S' has "
-               "no SQL001, or it is empty (veldrano would end with exit code 3)"},
+     .runExitCode = 3,
+     .lines = {"statement file: ./VELDRANO.MYSQL.INI (working directory {dir}): section 'S' has "
+               "no SQL001, or it is empty",
+               "result: a run would end with exit code 3 (statement file: ./VELDRANO.MYSQL.INI "
+               "(working directory {dir}): section 'S' has no SQL001, or it is empty)"},
      .absent = {"statement:", "explain:"}},
     {.name = "a statement beyond SQL999",
      .statementFile = BeyondLastKeyFile(),
      .exitCode = kWouldFail,
-     .lines = {"statement file: ./VELDRANO.MYSQL.INI: section 'S' goes on beyond SQL999 and "
-               "would be cut (veldrano would end with exit code 3)",
-               "result: a run would fail: statement file: ./VELDRANO.MYSQL.INI: section 'S' goes "
-               "on beyond SQL999 and would be cut (veldrano would end with exit code 3)"},
+     .runExitCode = 3,
+     .lines = {"statement file: ./VELDRANO.MYSQL.INI (working directory {dir}): section 'S' goes "
+               "on beyond SQL999 and would be cut",
+               "result: a run would end with exit code 3 (statement file: ./VELDRANO.MYSQL.INI "
+               "(working directory {dir}): section 'S' goes on beyond SQL999 and would be cut)"},
      .absent = {"statement:", "explain:"}},
 
     // The statement itself.
@@ -247,33 +287,72 @@ const CheckCase kCases[] = {
      .optionFile = "[client]\nsocket={socket}\n[veldrano]\ntext-encoding=utf8\n",
      .args = {"S", "ab\xff", "1"},
      .exitCode = kWouldFail,
+     .runExitCode = 4,
      .lines = {"option: text-encoding=utf8 ({dir}/my.cnf:4)", kSocketConnection,
                "warning: value 1 has a byte at offset 2 that is not valid in the declared "
                "text-encoding: the run would be refused (dbUpdate_Status: 1366)",
                "statement: refused: dbUpdate_Status: 1366 (a text holds bytes that are not valid "
                "in the declared text-encoding; not sent)",
-               "result: a run would fail: statement: refused: dbUpdate_Status: 1366 (a text holds "
-               "bytes that are not valid in the declared text-encoding; not sent)"},
+               "result: a run would end with exit code 4 (statement: refused: dbUpdate_Status: "
+               "1366 (a text holds bytes that are not valid in the declared text-encoding; not "
+               "sent))"},
      .absent = {"explain:"}},
+    // A value that could end the versioned comment its placeholder stands in is refused before
+    // anything is sent, by the check as by the run.
+    {.name = "a value that could end a versioned comment",
+     .statementFile = "[S]\nSQL001=UPDATE DEVAZOVI.{t} SET status = 9 /*!99999 $parm01 */ WHERE "
+                      "id = 1\n",
+     .args = {"S", "x */ y"},
+     .exitCode = kWouldFail,
+     .runExitCode = 4,
+     .lines = {"~statement: refused: dbUpdate_Status: 1235 \\(.*\\)",
+               "~result: a run would end with exit code 4 \\(statement: refused: "
+               "dbUpdate_Status: 1235 .*\\)"},
+     .absent = {"explain:"}},
+    // Value 2's placeholder stands only in value 1: the run puts value 2 in where value 1 put
+    // $parm02, so value 2 is judged, and refused, as the warnings say.
+    {.name = "an invalid value reachable only through another value",
+     .optionFile = "[client]\nsocket={socket}\n[veldrano]\ntext-encoding=utf8\n",
+     .statementFile = "[S]\nSQL001=UPDATE DEVAZOVI.{t} SET note = '$parm01' WHERE id = 1\n",
+     .args = {"S", "x $parm02", "ab\xff"},
+     .exitCode = kWouldFail,
+     .runExitCode = 4,
+     .lines = {"warning: value 2 has no placeholder $parm02 in the statement, only in a value: "
+               "it is used where that value puts its placeholder",
+               "warning: value 2 has a byte at offset 2 that is not valid in the declared "
+               "text-encoding: the run would be refused (dbUpdate_Status: 1366)",
+               "~result: a run would end with exit code 4 \\(statement: refused: "
+               "dbUpdate_Status: 1366 .*\\)"},
+     .absent = {"explain:"}},
+    // The same value reachable only through another value, valid: it goes in where value 1 put
+    // its placeholder, in the check's statement as in the run's.
+    {.name = "a value reachable only through another value",
+     .statementFile = "[S]\nSQL001=UPDATE DEVAZOVI.{t} SET note = '$parm01' WHERE id = 1\n",
+     .args = {"S", "x $parm02", "y'z"},
+     .runExitCode = 58,
+     .lines = {"statement:  UPDATE DEVAZOVI.{t} SET note = 'x y\\'z' WHERE id = 1 ", kGoodResult}},
     // Statements that a run would send and the server refuse; its refusal to explain them says
     // so in advance.
     {.name = "an UPDATE of a table that does not exist",
      .statementFile = "[S]\nSQL001=UPDATE DEVAZOVI.{t}_gone SET status = 9\n",
      .exitCode = kWouldFail,
+     .runExitCode = 4,
      .lines = {"statement:  UPDATE DEVAZOVI.{t}_gone SET status = 9 ",
-               "~result: a run would fail: .*1146.*"}},
+               "~result: a run would end with exit code 4 \\(explain: .*1146.*\\)"}},
     {.name = "an UPDATE by an account that may only read",
      .args = {"S", "x", "1"},
      .exitCode = kWouldFail,
+     .runExitCode = 4,
      .lines = {"statement:  UPDATE DEVAZOVI.{t} SET note = 'x' WHERE id = 1 ",
-               "~result: a run would fail: .*1142.*"},
+               "~result: a run would end with exit code 4 \\(explain: .*1142.*\\)"},
      .grant = "SELECT"},
     {.name = "an unquoted value that breaks the statement",
      .statementFile = "[S]\nSQL001=UPDATE DEVAZOVI.{t} SET status = $parm01\n",
      .args = {"S", "1'"},
      .exitCode = kWouldFail,
+     .runExitCode = 4,
      .lines = {"statement:  UPDATE DEVAZOVI.{t} SET status = 1' ",
-               "~result: a run would fail: .*1064.*"}},
+               "~result: a run would end with exit code 4 \\(explain: .*1064.*\\)"}},
 };
 
 // The cases' server: the test's account {user} (from localhost and 127.0.0.1, password
@@ -368,6 +447,15 @@ std::vector<std::string> MissingLines(const std::vector<std::string>& lines,
   return missing;
 }
 
+// The exit code in check's last line "result: a run would end with exit code N (...)", as match 1;
+// no match when the line is not of that form.
+std::smatch ResultExitCode(const std::string& line) {
+  static const std::regex kResult("result: a run would end with exit code ([0-9]+) \\(.*\\)");
+  std::smatch match;
+  std::regex_match(line, match, kResult);
+  return match;
+}
+
 // The first word of a SQL text, in capitals.
 std::string FirstWord(const std::string& sql) {
   size_t begin = 0;
@@ -411,17 +499,20 @@ TEST_P(CheckTest, Reports) {
   } else if (c.settings == "{dir}") {
     settings = dir_.path();
   }
-  std::vector<std::string> args = {"check", c.args.front(), settings};
-  args.insert(args.end(), c.args.begin() + 1, c.args.end());
+  std::vector<std::string> runArgs = {c.args.front(), settings};
+  runArgs.insert(runArgs.end(), c.args.begin() + 1, c.args.end());
+  std::vector<std::string> args = {"check"};
+  args.insert(args.end(), runArgs.begin(), runArgs.end());
   const std::string before = TableContent();
 
-  const ToolRun run = RunTool(VELDRANO_ADMIN_EXECUTABLE, args,
-                              {.workingDir = dir_.path(),
-                               .environment = {{"HOME", dir_.path()},
-                                               {"VELDRANO_DEFAULTS_FILE", optionFile},
-                                               {"VELDRANO_DEFAULTS_EXTRA_FILE", std::nullopt},
-                                               {"MYSQL_UNIX_PORT", std::nullopt},
-                                               {"MYSQL_TCP_PORT", std::nullopt}}});
+  const test_support::ToolOptions options{
+      .workingDir = dir_.path(),
+      .environment = {{"HOME", dir_.path()},
+                      {"VELDRANO_DEFAULTS_FILE", optionFile},
+                      {"VELDRANO_DEFAULTS_EXTRA_FILE", std::nullopt},
+                      {"MYSQL_UNIX_PORT", std::nullopt},
+                      {"MYSQL_TCP_PORT", std::nullopt}}};
+  const ToolRun run = RunTool(VELDRANO_ADMIN_EXECUTABLE, args, options);
 
   EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
   EXPECT_EQ(run.err, "");
@@ -450,6 +541,36 @@ TEST_P(CheckTest, Reports) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const LogEntry& entry) {
       return FirstWord(entry.argument) == "EXPLAIN";
     }));
+  }
+
+  // The run itself, in the same place with the same files and arguments, ends with the exit code
+  // the check named, and sends the statement the check showed, byte for byte.
+  const std::smatch named = ResultExitCode(lines.back());
+  ASSERT_FALSE(named.empty()) << lines.back();
+  EXPECT_EQ(std::stoi(named[1]), c.runExitCode) << lines.back();
+  if (runArgs.size() < 3) {
+    runArgs.push_back("/D");  // a run needs three arguments; the debug option takes no number
+  }
+  const ToolRun veldrano = RunTool(VELDRANO_EXECUTABLE, runArgs, options);
+  EXPECT_EQ(veldrano.exitCode, c.runExitCode) << veldrano.out << veldrano.err;
+  const auto shown = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("statement: ") && !line.starts_with("statement: refused:");
+  });
+  if (shown != lines.end()) {
+    // preview, without a connection, shows the same text: no case here has a server setting
+    // that changes escaping.
+    std::vector<std::string> previewArgs = {"preview"};
+    previewArgs.insert(previewArgs.end(), runArgs.begin(), runArgs.end());
+    const ToolRun preview = RunTool(VELDRANO_ADMIN_EXECUTABLE, previewArgs, options);
+    EXPECT_EQ(preview.out, shown->substr(std::string("statement: ").size()) + "\n");
+    // The server's log keeps a query without its leading and trailing blanks.
+    std::string statement = shown->substr(std::string("statement: ").size());
+    statement.erase(statement.find_last_not_of(' ') + 1);
+    statement.erase(0, statement.find_first_not_of(' '));
+    const std::vector<LogEntry> runLog = test_support::LoggedCommandsOfUser(&admin_, name_);
+    EXPECT_TRUE(std::any_of(runLog.begin() + static_cast<std::ptrdiff_t>(log.size()), runLog.end(),
+                            [&](const LogEntry& entry) { return entry.argument == statement; }))
+        << statement;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -134,6 +135,36 @@ TEST_F(RunLogTest, MessagesWithoutValuesAndUnwritableLogs) {
     EXPECT_EQ(run.err.rfind("veldrano: cannot write the run log " + unwritable + ": ", 0), 0u)
         << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  }
+}
+
+// A run that ends before connecting names why in its log line: an empty LOGIN, and, where the
+// settings file could not be read, the file and the system's reason first. Its console and exit
+// code stay those of a refused login.
+TEST_F(RunLogTest, RunEndedBeforeConnectingNamesTheRealReason) {
+  const std::string log = dir_.path() + "/runs.log";
+  const struct {
+    std::string settings;
+    std::string message;
+  } cases[] = {
+      {"MISSING.INI", "cannot read the settings file MISSING.INI (working directory " +
+                          dir_.path() +
+                          "): No such file or directory; LOGIN is empty: refused without "
+                          "connecting"},
+      {dir_.path(), "cannot read the settings file " + dir_.path() +
+                        ": Is a directory; LOGIN is empty: refused without connecting"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    std::remove(log.c_str());
+    const ToolRun run = Run({"INC", c.settings, "1"}, log);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "dbConnect_Status: 1045\n");
+    std::ifstream in(log);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_NE(line.find(" exit=0 error=1045 message=\"" + c.message + "\" "), std::string::npos)
+        << line;
   }
 }
 

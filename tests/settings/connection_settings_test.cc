@@ -22,7 +22,7 @@ TEST(FillConnectionSettings, FourLookupsByKey) {
                               "\r\n4;S;\r\n4;LOGIN;" + Enc(std::string(150, 'u')) + "\r\n");
   ConnectionSettings settings;
   std::array<SettingLookup, 4> lookups;
-  EXPECT_EQ(FillConnectionSettings(path, &settings, &lookups), 0);
+  EXPECT_FALSE(FillConnectionSettings(path, &settings, &lookups).failed());
   EXPECT_EQ(settings.host, "db.example.org");
   EXPECT_EQ(settings.login, std::string(150, 'u'));  // longer than 20 or 31: taken whole
   EXPECT_EQ(settings.password, "s3cr;t");
@@ -55,7 +55,7 @@ TEST(FillConnectionSettings, RecordWithNumberZeroAnswersEveryKey) {
 TEST(FillConnectionSettings, MissingFileGivesEmptyValues) {
   ScratchDir dir;
   ConnectionSettings settings{"x", "x", "x", "x"};
-  EXPECT_EQ(FillConnectionSettings(dir.path() + "/missing.ini", &settings), ENOENT);
+  EXPECT_EQ(FillConnectionSettings(dir.path() + "/missing.ini", &settings).code, ENOENT);
   EXPECT_EQ(settings.host, "");
   EXPECT_EQ(settings.login, "");
   EXPECT_EQ(settings.password, "");

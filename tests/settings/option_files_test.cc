@@ -14,6 +14,17 @@
 namespace veldrano {
 namespace {
 
+// The last setting of `key` (normalised as option keys are) in any group; null when none: the
+// setting a configuration applies, which reads the settings in order.
+const OptionSetting* FindLastSetting(const OptionFileSet& set, std::string_view key) {
+  const std::string wanted = NormaliseOptionKey(key);
+  for (auto setting = set.settings.rbegin(); setting != set.settings.rend(); ++setting) {
+    if (setting->key == wanted)
+      return &*setting;
+  }
+  return nullptr;
+}
+
 using test_support::ScratchDir;
 using namespace std::string_literals;
 

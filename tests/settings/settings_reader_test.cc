@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -303,7 +304,7 @@ TEST(LookupSetting, Files) {
     const std::string path = dir.Write("settings.ini", c.file);
     SettingLookup lookup(c.wantedSection, c.wantedKey, c.wantedNumber);
     lookup.record = {99, "dirty", "dirty", "dirty"};
-    EXPECT_EQ(LookupSetting(path, std::span(&lookup, 1)), 0) << c.name;
+    EXPECT_FALSE(LookupSetting(path, std::span(&lookup, 1)).failed()) << c.name;
     EXPECT_EQ(lookup.record, c.expected) << c.name;
     EXPECT_EQ(lookup.taken.pair != 0, c.expected != SettingsRecord{}) << c.name;
 
@@ -344,12 +345,18 @@ TEST(LookupSetting, TakenRecordSaysWhereAndWhy) {
 
 TEST(LookupSetting, UnreadablePathsGiveClearedRecordAndTheReason) {
   ScratchDir dir;
-  const std::pair<std::string, int> cases[] = {{dir.path() + "/missing.ini", ENOENT},
-                                               {dir.path(), EISDIR}};
-  for (const auto& [path, error] : cases) {
+  const struct {
+    std::string path;
+    int code;
+    std::string reason;
+  } cases[] = {{dir.path() + "/missing.ini", ENOENT, std::strerror(ENOENT)},
+               {dir.path(), EISDIR, std::strerror(EISDIR)}};
+  for (const auto& [path, code, reason] : cases) {
     SettingLookup lookup("", "NET8", 0);
     lookup.record = {99, "dirty", "dirty", "dirty"};
-    EXPECT_EQ(LookupSetting(path, std::span(&lookup, 1)), error) << path;
+    const Problem problem = LookupSetting(path, std::span(&lookup, 1));
+    EXPECT_EQ(problem.code, code) << path;
+    EXPECT_EQ(problem.message, reason) << path;
     EXPECT_EQ(lookup.record, SettingsRecord{}) << path;
     EXPECT_EQ(lookup.taken, TakenRecord{}) << path;
   }

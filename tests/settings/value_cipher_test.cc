@@ -57,7 +57,7 @@ TEST(DecryptValue, HalvesAreLeastSignificantByteFirst) {
   BlowfishContext context;
   for (const Case& c : cases) {
     std::string out;
-    EXPECT_EQ(DecryptValue(c.hex, &out, c.key, &context), 1);
+    DecryptValue(c.hex, &out, c.key, &context);
     EXPECT_EQ(out, c.plain);
     EXPECT_EQ(EncryptValue(c.plain, c.key, &context), c.hex);
   }
@@ -111,12 +111,18 @@ TEST(DecryptValue, RoundTripsWholeBlocks) {
       {"\xFF\x80\x01\x7F high bytes", "\xFF\x80\x01\x7F high bytes\0"s},
   };
   BlowfishContext context;
+  // One cipher keyed once serves every value alike: its schedule does not wear.
+  const ValueCipher cipher(kKey);
   for (const Case& c : cases) {
     const std::string hex = EncryptValue(c.plain, kKey, &context);
     EXPECT_EQ(hex.size(), c.decrypted.size() * 2);
     EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << hex;
+    EXPECT_EQ(cipher.Encrypt(c.plain), hex);
     std::string out = "old content";
-    EXPECT_EQ(DecryptValue(hex, &out, kKey, &context), 1);
+    DecryptValue(hex, &out, kKey, &context);
+    EXPECT_EQ(out, c.decrypted);
+    out = "old content";
+    cipher.Decrypt(hex, &out);
     EXPECT_EQ(out, c.decrypted);
   }
 }

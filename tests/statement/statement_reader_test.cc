@@ -48,13 +48,20 @@ void PrintTo(const ReaderCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+// 0 when `file`'s section "s" yields a statement, 3 (a run's exit code for it) when not.
+int Assembled(const ProfileFile& file, std::string* text) {
+  StatementReport report;
+  AssembleStatement(file, "s", text, &report);
+  return report.problem == StatementProblem::kNone ? 0 : 3;
+}
+
 class ReaderTableTest : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(ReaderTableTest, AssemblesStatement) {
   const ReaderCase& c = GetParam();
   const ProfileFile file(c.file);
   std::string text = "left over";
-  EXPECT_EQ(AssembleStatement(file, "s", &text), c.result);
+  EXPECT_EQ(Assembled(file, &text), c.result);
   EXPECT_EQ(text, c.text);
 }
 
@@ -73,23 +80,23 @@ TEST(AssembleStatement, RefusesAStatementThatGoesOnBeyondKey999) {
     }
   }
   std::string text;
-  EXPECT_EQ(AssembleStatement(ProfileFile(file), "s", &text), 3);
+  EXPECT_EQ(Assembled(ProfileFile(file), &text), 3);
   EXPECT_EQ(text, " ");
   // Without SQL1000, or with an empty one, 999 lines are a statement.
   const std::string without1000 = file.substr(0, file.find("SQL1000="));
   for (const std::string& variant : {without1000, without1000 + "SQL1000=\n"}) {
-    EXPECT_EQ(AssembleStatement(ProfileFile(variant), "s", &text), 0);
+    EXPECT_EQ(Assembled(ProfileFile(variant), &text), 0);
     EXPECT_EQ(text, expected + " ");
   }
 }
 
 TEST(AppendStatementLine, PutsOneBlankBeforeEveryLine) {
   std::string text;
-  EXPECT_EQ(AppendStatementLine(&text, ""), 1);
+  AppendStatementLine(&text, "");
   EXPECT_EQ(text, " ");
-  EXPECT_EQ(AppendStatementLine(&text, "a b"), 1);
+  AppendStatementLine(&text, "a b");
   text.shrink_to_fit();
-  EXPECT_EQ(AppendStatementLine(&text, ""), 1);
+  AppendStatementLine(&text, "");
   EXPECT_EQ(text, "  a b ");
 }
 
@@ -116,18 +123,13 @@ class StatementFileTest : public ::testing::Test {
     std::fclose(out);
   }
 
-  // Runs GetIniValues in debug mode; returns what it wrote to the console.
+  // Runs GetIniValues; *result is 0 when a statement was read, 3 when not. Returns the problem's
+  // message.
   static std::string Run(const std::string& section, const std::string& dbSystem, int* result,
                          std::string* text) {
-    std::FILE* console = std::tmpfile();
-    *result = GetIniValues(section, dbSystem, true, console, text);
-    std::rewind(console);
-    std::string written;
-    for (int c; (c = std::fgetc(console)) != EOF;) {
-      written.push_back(static_cast<char>(c));
-    }
-    std::fclose(console);
-    return written;
+    const Problem problem = GetIniValues(section, dbSystem, text);
+    *result = problem.failed() ? 3 : 0;
+    return problem.message;
   }
 
  private:
@@ -139,27 +141,36 @@ TEST_F(StatementFileTest, ReadsFileNamedAfterDbSystem) {
   Write("VELDRANO.MYSQL.INI", "[GETTERM]\r\nSQL001=UPDATE t\r\nSQL002=SET a=1\r\n");
   int result = -1;
   std::string text;
-  EXPECT_EQ(Run("GETTERM", "MYSQL", &result, &text),
-            "\nStr GetIniValues\n  >>>>> SQL-Statement <<<<<\n");
+  EXPECT_EQ(Run("GETTERM", "MYSQL", &result, &text), "");
   EXPECT_EQ(result, 0);
   EXPECT_EQ(text, " UPDATE t SET a=1 ");
 }
 
-TEST_F(StatementFileTest, MissingFileGivesThreeAndOnlyTheFirstTraceLine) {
+TEST_F(StatementFileTest, MissingFileGivesThreeAndTheSystemsReason) {
   Write("VELDRANO.MySQL.INI", "[s]\nSQL001=x\n");  // the name's case must match exactly
   int result = -1;
   std::string text;
-  EXPECT_EQ(Run("s", "MYSQL", &result, &text), "\nStr GetIniValues\n");
+  EXPECT_EQ(Run("s", "MYSQL", &result, &text), "./VELDRANO.MYSQL.INI (working directory " +
+                                                   std::filesystem::current_path().string() +
+                                                   "): No such file or directory");
   EXPECT_EQ(result, 3);
   EXPECT_EQ(text, " ");
 }
 
-TEST_F(StatementFileTest, DirectoryInPlaceOfFileGivesThree) {
+// A directory or a FIFO in place of the file is no statement file; the FIFO, which has no
+// writer, is refused at once instead of stalling the run.
+TEST_F(StatementFileTest, NoRegularFileGivesThreeAtOnce) {
   ASSERT_EQ(mkdir("VELDRANO.X.INI", 0700), 0);
-  int result = -1;
-  std::string text;
-  Run("s", "X", &result, &text);
-  EXPECT_EQ(result, 3);
+  ASSERT_EQ(mkfifo("VELDRANO.Y.INI", 0600), 0);
+  for (const char* dbSystem : {"X", "Y"}) {
+    SCOPED_TRACE(dbSystem);
+    int result = -1;
+    std::string text;
+    EXPECT_EQ(Run("s", dbSystem, &result, &text),
+              "./VELDRANO." + std::string(dbSystem) + ".INI (working directory " +
+                  std::filesystem::current_path().string() + "): not a regular file");
+    EXPECT_EQ(result, 3);
+  }
 }
 
 TEST_F(StatementFileTest, LongDbSystemIsUsedWhole) {

@@ -1,4 +1,4 @@
-#include "driver/run_environment.h"
+#include "run/run_environment.h"
 
 #include <cstdlib>
 #include <string>

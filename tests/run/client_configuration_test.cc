@@ -1,4 +1,4 @@
-#include "driver/client_configuration.h"
+#include "run/client_configuration.h"
 
 #include <gtest/gtest.h>
 

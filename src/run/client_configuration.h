@@ -32,8 +32,8 @@
 // invalid value, or a value missing where one is needed, gives a warning naming the allowed
 // values and is ignored: the value before it stands. The reader's problems become warnings too.
 // No warning or `effective` line ever shows a password's value.
-#ifndef VELDRANO_DRIVER_CLIENT_CONFIGURATION_H_
-#define VELDRANO_DRIVER_CLIENT_CONFIGURATION_H_
+#ifndef VELDRANO_RUN_CLIENT_CONFIGURATION_H_
+#define VELDRANO_RUN_CLIENT_CONFIGURATION_H_
 
 #include <array>
 #include <string>
@@ -79,4 +79,4 @@ void LoadClientConfiguration(const OptionFileSet& options, const ConnectionEnvir
 
 }  // namespace veldrano
 
-#endif  // VELDRANO_DRIVER_CLIENT_CONFIGURATION_H_
+#endif  // VELDRANO_RUN_CLIENT_CONFIGURATION_H_

@@ -8,13 +8,13 @@
 // and, on Windows, the Windows directories and the executable's directory (option files there).
 //
 // Everything below main() takes these values from this struct, so tests pass their own.
-#ifndef VELDRANO_DRIVER_RUN_ENVIRONMENT_H_
-#define VELDRANO_DRIVER_RUN_ENVIRONMENT_H_
+#ifndef VELDRANO_RUN_RUN_ENVIRONMENT_H_
+#define VELDRANO_RUN_RUN_ENVIRONMENT_H_
 
 #include <string>
 #include <vector>
 
-#include "driver/client_configuration.h"
+#include "run/client_configuration.h"
 #include "settings/option_files.h"
 
 namespace veldrano {
@@ -35,4 +35,4 @@ void LoadRunConfiguration(const RunEnvironment& environment, ClientConfiguration
 
 }  // namespace veldrano
 
-#endif  // VELDRANO_DRIVER_RUN_ENVIRONMENT_H_
+#endif  // VELDRANO_RUN_RUN_ENVIRONMENT_H_

@@ -1,4 +1,4 @@
-#include "db/connection_quoting.h"
+#include "run/connection_quoting.h"
 
 #include "db/escaping.h"
 
@@ -10,7 +10,13 @@ std::string ConnectionQuoting::EscapeStringLiteral(std::string_view value, char 
   if (quote == '"' && !BackslashEscapes()) {
     return DoubleEveryQuote(value, '"');
   }
-  return dbEscapeString(session_, value);
+  std::string escaped;
+  if (!dbEscapeString(session_, value, &escaped)) {
+    // Some client libraries refuse to escape while NO_BACKSLASH_ESCAPES is on; in that mode
+    // doubling single quotes is the whole escaping.
+    return DoubleEveryQuote(value, '\'');
+  }
+  return escaped;
 }
 
 bool ConnectionQuoting::AnsiQuotes(bool* ansiQuotes) const {

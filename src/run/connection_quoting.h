@@ -1,8 +1,9 @@
-// Escaping of parameter values that land in quoted parts of the statement,
-// done by the run's own database connection: it knows the connection's
-// character set and whether the server reads backslashes as escapes.
-#ifndef VELDRANO_DB_CONNECTION_QUOTING_H_
-#define VELDRANO_DB_CONNECTION_QUOTING_H_
+// Escaping of parameter values that land in quoted parts of the statement, done by the run's own
+// database connection: it knows the connection's character set and whether the server reads
+// backslashes as escapes. The statement layer decides where a value stands; this unit answers
+// its questions (sql_quoting.h) through the connection.
+#ifndef VELDRANO_RUN_CONNECTION_QUOTING_H_
+#define VELDRANO_RUN_CONNECTION_QUOTING_H_
 
 #include <optional>
 #include <string>
@@ -30,4 +31,4 @@ class ConnectionQuoting final : public SqlQuoting {
 
 }  // namespace veldrano
 
-#endif  // VELDRANO_DB_CONNECTION_QUOTING_H_
+#endif  // VELDRANO_RUN_CONNECTION_QUOTING_H_

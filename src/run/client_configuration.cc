@@ -1,4 +1,6 @@
-#include "driver/client_configuration.h"
+#include "run/client_configuration.h"
+
+#include "settings/ascii.h"
 
 #include <algorithm>
 #include <charconv>
