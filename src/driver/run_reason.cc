@@ -20,11 +20,15 @@ std::string WhyNoLogin(const RunPlan& plan) {
     return "is not a settings file (no NET8, LOGIN, PASS or DB_SYSTEM record)";
   }
   const TakenRecord& login = plan.lookups[kLoginIndex].taken;
-  if (!login.byKey) {
+  if (login.pair == 0) {
     return "has no LOGIN record";
   }
-  return "has an empty LOGIN value (record " + std::to_string(login.pair) + ", lines " +
-         std::to_string(2 * login.pair - 1) + "-" + std::to_string(2 * login.pair) + ")";
+  const std::string record = "record " + std::to_string(login.pair) + ", lines " +
+                             std::to_string(2 * login.pair - 1) + "-" +
+                             std::to_string(2 * login.pair);
+  // The loose matching rule may hand LOGIN a record of another key (by its section or number).
+  return login.byKey ? "has an empty LOGIN value (" + record + ")"
+                     : "gives LOGIN the empty value of another key's record (" + record + ")";
 }
 
 std::string WithRetries(std::string reason, const TransactionOutcome& outcome, int retries) {
