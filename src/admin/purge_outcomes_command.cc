@@ -33,19 +33,21 @@ int RunPurgeOutcomesCommand(const AdminArgs& givenArgs, const AdminStreams& stre
     return AdminUsageError(streams, "purge-outcomes takes SETTINGS-FILE");
 
   RunPlan plan;
-  ReadPlanSettings(std::string(args[0]), &plan);
   LoadRunConfiguration(environment, &plan.configuration);
   for (const std::string& warning : plan.configuration.warnings)
     std::fprintf(streams.err, "%s\n", warning.c_str());
   const ClientConfiguration& configuration = plan.configuration;
+  if (configuration.outcomeTable.empty())
+    return Fail(streams, "no outcome-table is set in the option files");
+  ReadPlanSettings(std::string(args[0]), &plan);
   if (plan.settingsProblem.failed()) {
     return Fail(streams, "cannot read the settings file " + std::string(args[0]) + ": " +
                              plan.settingsProblem.message);
   }
-  if (configuration.outcomeTable.empty())
-    return Fail(streams, "no outcome-table is set in the option files");
-  if (plan.emptyLogin.failed())
+  if (plan.emptyLogin.failed()) {
+    WipePassword(&plan);
     return Fail(streams, "LOGIN in the settings file is empty");
+  }
 
   const ClientLibrary clientLibrary;
   DatabaseSession session;
@@ -63,13 +65,13 @@ int RunPurgeOutcomesCommand(const AdminArgs& givenArgs, const AdminStreams& stre
   uint64_t total = 0;
   uint64_t deleted = 0;
   DbResult result;
-  // A batch that deleted fewer than it may have left none behind.
+  // Until a batch deletes fewer rows than it may: then none old enough are left.
   do {
     result = PurgeOutcomeBatch(&session, table, days, kPurgeOutcomesBatch, &deleted);
     total += deleted;
   } while (result == DbResult::kOk && deleted == kPurgeOutcomesBatch);
-  std::fprintf(streams.out, "deleted %llu outcome marker(s) older than %u day(s) from %s\n",
-               static_cast<unsigned long long>(total), days, table.c_str());
+  std::fprintf(streams.out, "deleted %s outcome marker(s) older than %u day(s) from %s\n",
+               std::to_string(total).c_str(), days, table.c_str());
   const std::string reason = DbReason(session);
   dbClose(&session);
   if (result != DbResult::kOk)
