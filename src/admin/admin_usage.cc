@@ -55,6 +55,14 @@ constexpr CommandUsage kCommandUsages[] = {
      "      defaults that nothing changed; the warnings about the files go to\n"
      "      standard error.\n",
      "0 success, 2 wrong usage"},
+    {"purge-outcomes", "purge-outcomes [--defaults-file=FILE | --no-defaults] SETTINGS-FILE",
+     "      Delete the outcome markers older than outcome-retention days from\n"
+     "      outcome-table, connected as a run with SETTINGS-FILE would be, in\n"
+     "      batches of 10000 rows, each committed; print how many were deleted.\n"
+     "      Meant for a daily timer. --defaults-file=FILE reads only that option\n"
+     "      file, --no-defaults none.\n",
+     "0 deleted, 1 no outcome-table, no connection or a failed DELETE,\n"
+     "2 wrong usage"},
 };
 
 }  // namespace
@@ -78,8 +86,9 @@ void PrintAdminUsage(std::FILE* out) {
       "      Print the version.\n"
       "\n"
       "Exit status: 0 success; 1 refused input, a file that cannot be read or\n"
-      "written, or (check) a run that would fail; 2 wrong usage; 3 (preview) the\n"
-      "section yields no statement.\n",
+      "written, (check) a run that would fail, or (purge-outcomes) markers that\n"
+      "could not be deleted; 2 wrong usage; 3 (preview) the section yields no\n"
+      "statement.\n",
       out);
 }
 

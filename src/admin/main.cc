@@ -8,6 +8,7 @@
 #include "admin/encrypt_command.h"
 #include "admin/preview_command.h"
 #include "admin/print_defaults_command.h"
+#include "admin/purge_outcomes_command.h"
 #include "admin/show_settings_command.h"
 #include "admin/write_settings_command.h"
 
@@ -25,6 +26,7 @@ constexpr Command kCommands[] = {
     {"preview", veldrano::RunPreviewCommand},
     {"check", veldrano::RunCheckCommand},
     {"print-defaults", veldrano::RunPrintDefaultsCommand},
+    {"purge-outcomes", veldrano::RunPurgeOutcomesCommand},
 };
 
 }  // namespace

@@ -6,15 +6,9 @@
 
 namespace veldrano {
 
-std::string QuoteTableName(std::string_view name) {
-  std::string quoted = "`";
-  for (const char c : name)
-    quoted += c == '.' ? std::string("`.`") : std::string(1, c);
-  return quoted + "`";
-}
-
 OutcomeMarker MakeOutcomeMarker(std::string_view table, unsigned deadlineSeconds,
-                                unsigned retentionDays, const DatabaseSession& session,
+                                unsigned retentionDays, bool mayPurge,
+                                const DatabaseSession& session,
                                 std::chrono::steady_clock::time_point connectedAt,
                                 const ReconnectTarget& target) {
   constexpr char kHexDigits[] = "0123456789abcdef";
@@ -29,7 +23,7 @@ OutcomeMarker MakeOutcomeMarker(std::string_view table, unsigned deadlineSeconds
   marker.insertText = "INSERT INTO " + marker.table + " (run_id) VALUES ('" + marker.runId + "')";
   marker.deadlineSeconds = deadlineSeconds;
   marker.retentionDays = retentionDays;
-  marker.purge = entropy() % kPurgeOneIn == 0;
+  marker.purge = mayPurge && entropy() % kPurgeOneIn == 0;
   marker.threadId = dbConnectionId(session);
   marker.connectedAt = connectedAt;
   marker.target = target;
@@ -43,13 +37,8 @@ DbResult InsertOutcomeMarker(DatabaseSession* session, const OutcomeMarker& mark
 void PurgeOldOutcomeMarkers(DatabaseSession* session, const OutcomeMarker& marker) {
   if (!marker.purge)
     return;
-  // Oldest first and in batches, so that the transaction stays short and its locks few.
-  const std::string text = "DELETE FROM " + marker.table + " WHERE created < NOW() - INTERVAL " +
-                           std::to_string(marker.retentionDays) + " DAY ORDER BY created LIMIT " +
-                           std::to_string(kPurgeBatch);
-  if (dbQuery(session, text) == DbResult::kOk && dbCommit(session) == DbResult::kOk)
-    return;
-  dbRollback(session);
+  uint64_t deleted = 0;
+  PurgeOutcomeBatch(session, marker.table, marker.retentionDays, kPurgeBatch, &deleted);
 }
 
 }  // namespace veldrano

@@ -7,9 +7,10 @@
 // again). The id is 128 random bits. The table's name is checked when the configuration is read
 // (letters, digits, '_' and '$', optionally "db.table") and always sent between backquotes.
 //
-// Markers are kept for `outcome-retention` days: about one run in kPurgeOneIn deletes older ones
-// after its COMMIT succeeded, at most kPurgeBatch rows, in a transaction of its own whose errors
-// are ignored.
+// Markers are kept for `outcome-retention` days. Deleting older ones is `veldrano-admin
+// purge-outcomes`'s job; only with `outcome-purge = on` does about one run in kPurgeOneIn delete
+// them after its COMMIT succeeded, at most kPurgeBatch rows, in a transaction of its own whose
+// errors are ignored (run/outcome_purge.h). Otherwise a run sends nothing but the INSERT more.
 #ifndef VELDRANO_DRIVER_OUTCOME_MARKER_H_
 #define VELDRANO_DRIVER_OUTCOME_MARKER_H_
 
@@ -20,6 +21,7 @@
 
 #include "db/connection_options.h"
 #include "db/database_session.h"
+#include "run/outcome_purge.h"
 
 namespace veldrano {
 
@@ -50,15 +52,12 @@ struct OutcomeMarker {
 };
 
 // A marker for the run whose connection is `session`, made `connectedAt`. `table` is the
-// configured name (checked when it was read).
+// configured name (checked when it was read); `mayPurge` is `outcome-purge`.
 OutcomeMarker MakeOutcomeMarker(std::string_view table, unsigned deadlineSeconds,
-                                unsigned retentionDays, const DatabaseSession& session,
+                                unsigned retentionDays, bool mayPurge,
+                                const DatabaseSession& session,
                                 std::chrono::steady_clock::time_point connectedAt,
                                 const ReconnectTarget& target);
-
-// `name` between backquotes, each part of "db.table" on its own.
-// REQUIRES: name passed the configuration's check.
-std::string QuoteTableName(std::string_view name);
 
 // Sends the marker's INSERT in the open transaction.
 DbResult InsertOutcomeMarker(DatabaseSession* session, const OutcomeMarker& marker);

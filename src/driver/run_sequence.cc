@@ -103,7 +103,8 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunTrace* 
   OutcomeMarker marker;
   if (!configuration.outcomeTable.empty())
     marker = MakeOutcomeMarker(configuration.outcomeTable, configuration.outcomeDeadlineSeconds,
-                               configuration.outcomeRetentionDays, session, connectedAt,
+                               configuration.outcomeRetentionDays, configuration.outcomePurge,
+                               session, connectedAt,
                                {settings.host, settings.login, settings.password, kDatabaseName,
                                 configuration.connection});
   TransactionOutcome outcome;

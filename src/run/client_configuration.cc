@@ -269,7 +269,7 @@ bool Loader::ApplyToolKey(const OptionSetting& setting) {
   const std::string& key = setting.key;
   if (key != "read-timeout" && key != "write-timeout" && key != "text-encoding" &&
       key != "retries" && key != "log" && key != "outcome-table" && key != "outcome-deadline" &&
-      key != "outcome-retention") {
+      key != "outcome-retention" && key != "outcome-purge") {
     return false;
   }
   const std::string* text = Value(setting);
@@ -307,6 +307,12 @@ bool Loader::ApplyToolKey(const OptionSetting& setting) {
     allowed = "a table name (letters, digits, _ and $), optionally DATABASE.TABLE";
     if (valid)
       configuration_->outcomeTable = *text;
+  } else if (key == "outcome-purge") {
+    const bool on = EqualsIgnoringAsciiCase(*text, "on");
+    valid = on || EqualsIgnoringAsciiCase(*text, "off");
+    allowed = "on or off";
+    if (valid)
+      configuration_->outcomePurge = on;
   } else if (key == "outcome-deadline" || key == "outcome-retention") {
     const bool deadline = key == "outcome-deadline";
     const std::optional<unsigned> number =

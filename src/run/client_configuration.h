@@ -15,7 +15,8 @@
 //                    retries (0..10), log (syslog or an absolute path, such as
 //                    /var/log/x.log, or C:/logs/x.log on Windows), outcome-table (letters,
 //                    digits, '_' and '$', optionally "db.table"), outcome-deadline (seconds,
-//                    1..3600), outcome-retention (days, 1..3650)
+//                    1..3600), outcome-retention (days, 1..3650), outcome-purge (on|off,
+//                    any case)
 //   never applied    host, user, password, database, default-character-set: the settings file
 //                    names host, user and password, the database is fixed and the connection
 //                    always uses utf8mb4. They are meant for other programs in the shared
@@ -63,6 +64,7 @@ struct ClientConfiguration {
   std::string outcomeTable;                         // [veldrano] outcome-table; "": none
   unsigned outcomeDeadlineSeconds = 30;             // [veldrano] outcome-deadline
   unsigned outcomeRetentionDays = 7;                // [veldrano] outcome-retention
+  bool outcomePurge = false;                        // [veldrano] outcome-purge
   // Lines for standard error, each starting "veldrano: ".
   std::vector<std::string> warnings;
   // For an operator's report, one line per key in the order the winning settings were read:

@@ -19,6 +19,7 @@ namespace veldrano {
 inline constexpr std::string_view kToolGroupKeys[] = {"connect-timeout",
                                                       "log",
                                                       "outcome-deadline",
+                                                      "outcome-purge",
                                                       "outcome-retention",
                                                       "outcome-table",
                                                       "plugin-dir",

@@ -554,7 +554,9 @@ TEST(AdminUsage, HelpListsEveryCommand) {
         "preview [--defaults-file=FILE | --no-defaults] SECTION FILE [PARAMETER...]",
         "check [--strict] [--json] [--defaults-file=FILE | --no-defaults] SECTION "
         "SETTINGS-FILE [PARAMETER...]",
-        "print-defaults [--defaults-file=FILE | --no-defaults]", "--help", "--version"}) {
+        "print-defaults [--defaults-file=FILE | --no-defaults]",
+        "purge-outcomes [--defaults-file=FILE | --no-defaults] SETTINGS-FILE", "--help",
+        "--version"}) {
     EXPECT_NE(run.out.find("\n  "s + synopsis + "\n"), std::string::npos) << synopsis;
   }
 }
@@ -583,8 +585,8 @@ TEST(AdminUsage, UnknownCommandIsOneLine) {
 // anywhere later is an ordinary argument (a statement's parameter may be "--help").
 TEST(AdminUsage, EachCommandHasItsOwnHelp) {
   ScratchDir dir;
-  for (const std::string command :
-       {"encrypt", "write-settings", "show-settings", "preview", "check", "print-defaults"}) {
+  for (const std::string command : {"encrypt", "write-settings", "show-settings", "preview",
+                                    "check", "print-defaults", "purge-outcomes"}) {
     SCOPED_TRACE(command);
     const ToolRun run = RunAdmin(dir, {command, "--help", "more"}, "NET8=x\n");
     EXPECT_EQ(run.exitCode, 0);

@@ -14,8 +14,9 @@
 //   - A lock wait timeout (1205) is not run again.
 //   - With outcome markers, a COMMIT whose answer was lost is settled: the run ends with 58 or 4
 //     as the database holds it, also when the COMMIT arrives after the client was cut off and
-//     when the connection falls silent; markers that cannot be written fail the run; old ones
-//     are deleted now and then.
+//     when the connection falls silent; markers that cannot be written fail the run; a marker
+//     costs the run one statement and nothing more, unless `outcome-purge = on` lets a run
+//     delete old ones now and then; `veldrano-admin purge-outcomes` deletes them in batches.
 //
 // All runs go over TCP without TLS (the proxy reads plain packets) to the tls_server fixture's
 // server as the account 'veldrano'@'127.0.0.1'. Each test works on a table copy of its own and
@@ -122,16 +123,32 @@ class TransactionEndTest : public ::testing::Test {
                .login = test_support::kTestUser,
                .password = test_support::kTestPassword,
                .statementFile = "[S]\nSQL001=" + Sql(statement) + "\n"});
-    const std::string optionFile =
-        dir_.Write("my.cnf", "[client]\nport=" + std::to_string(port) + "\nssl = 0\n[veldrano]\n" +
-                                 Sql(toolOptions));
     std::vector<std::string> args = {"S", settings, "x"};
     if (debug) {
       args.push_back("/D");
     }
-    return RunTool(VELDRANO_EXECUTABLE, args,
-                   {.workingDir = dir_.path(),
-                    .environment = test_support::OnlyOptionFile(dir_.path(), optionFile)});
+    return RunTool(VELDRANO_EXECUTABLE, args, RunOptions(port, toolOptions));
+  }
+
+  // Runs `veldrano-admin purge-outcomes KD.INI` as RunVeldrano runs the tool, with `password` in
+  // the settings file.
+  ToolRun RunPurge(const std::string& toolOptions,
+                   const std::string& password = test_support::kTestPassword) {
+    const std::string settings = test_support::WriteRunFiles(
+        dir_,
+        {.host = test_support::kTcpHost, .login = test_support::kTestUser, .password = password});
+    return RunTool(VELDRANO_ADMIN_EXECUTABLE, {"purge-outcomes", settings},
+                   RunOptions(server_.port, toolOptions));
+  }
+
+  // The working directory and the one option file of a run over TCP to `port` without TLS, with
+  // `toolOptions` as lines of the [veldrano] group.
+  test_support::ToolOptions RunOptions(unsigned port, const std::string& toolOptions) {
+    const std::string optionFile =
+        dir_.Write("my.cnf", "[client]\nport=" + std::to_string(port) + "\nssl = 0\n[veldrano]\n" +
+                                 Sql(toolOptions));
+    return {.workingDir = dir_.path(),
+            .environment = test_support::OnlyOptionFile(dir_.path(), optionFile)};
   }
 
   ToolRun RunVeldranoDirect(const std::string& statement, const std::string& toolOptions = "",
@@ -405,9 +422,9 @@ TEST_F(TransactionEndTest, MarkerThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(ToolThread(), 0u) << "the statement was sent";
 }
 
-// About one run in a hundred deletes the markers older than the retention (7 days by default),
-// and only those.
-TEST_F(TransactionEndTest, OldMarkersAreDeletedNowAndThen) {
+// With `outcome-purge = on`, about one run in a hundred deletes the markers older than the
+// retention (7 days by default), and only those.
+TEST_F(TransactionEndTest, OldMarkersAreDeletedNowAndThenWhenRunsMayPurge) {
   ASSERT_NO_FATAL_FAILURE(CreateMarkerTable());
   ASSERT_EQ(admin_.Execute(Sql("INSERT INTO {o} VALUES "
                                "('old1', NOW() - INTERVAL 8 DAY), "
@@ -419,7 +436,7 @@ TEST_F(TransactionEndTest, OldMarkersAreDeletedNowAndThen) {
   while (runs < 1500 &&
          admin_.Value(Sql("SELECT COUNT(*) FROM {o} WHERE run_id LIKE 'old%'")) != "0") {
     const ToolRun run = RunVeldranoDirect("UPDATE {t} SET status = status + 1 WHERE id = 1",
-                                          "outcome-table = {o}\n");
+                                          "outcome-table = {o}\noutcome-purge = on\n");
     ASSERT_EQ(run.exitCode, kCommitted) << run.out << run.err;
     ++runs;
   }
@@ -427,6 +444,114 @@ TEST_F(TransactionEndTest, OldMarkersAreDeletedNowAndThen) {
   EXPECT_EQ(admin_.Value(Sql("SELECT COUNT(*) FROM {o} WHERE run_id = 'kept'")), "1");
   EXPECT_EQ(MarkerRows(), runs + 1);
   EXPECT_EQ(admin_.Value(Sql("SELECT status FROM {t} WHERE id = 1")), std::to_string(runs));
+}
+
+// What a marker costs, counted in the server's general log: a run with `outcome-table` sends
+// exactly one command more than one without (its INSERT), and by default (`outcome-purge` off)
+// never a DELETE, however many runs there are and however old the markers in the table. With
+// purging on, about one run in a hundred would delete: 300 runs without one leave that to
+// chance with a probability below 5 %.
+TEST_F(TransactionEndTest, MarkerCostsOneStatementAndRunsDoNotPurgeByDefault) {
+  constexpr int kMarkedRuns = 300;
+  constexpr char kStatement[] = "UPDATE {t} SET status = status + 1 WHERE id = 1 {marker}";
+  ASSERT_NO_FATAL_FAILURE(CreateMarkerTable());
+  ASSERT_EQ(admin_.Execute(Sql("INSERT INTO {o} VALUES ('old', NOW() - INTERVAL 30 DAY)")), 0u);
+  const ToolRun plain = RunVeldranoDirect(kStatement);
+  ASSERT_EQ(plain.exitCode, kCommitted) << plain.out << plain.err;
+  const uint64_t plainThread = ToolThread();
+  for (int i = 0; i < kMarkedRuns; ++i) {
+    const ToolRun run = RunVeldranoDirect(kStatement, "outcome-table = {o}\n");
+    ASSERT_EQ(run.exitCode, kCommitted) << run.out << run.err;
+  }
+
+  // Per connection that sent the statement: its commands (the handshake's Connect among them;
+  // the Quit, which gets no answer and may be logged after the run ended, not), and DELETEs.
+  const std::vector<std::string> rows = admin_.Column(Sql(
+      "SELECT CONCAT(thread_id, ' ', COUNT(*), ' ', SUM(argument LIKE 'DELETE%')) "
+      "FROM mysql.general_log WHERE command_type <> 'Quit' AND thread_id IN (SELECT thread_id "
+      "FROM mysql.general_log WHERE command_type = 'Query' AND thread_id <> CONNECTION_ID() AND "
+      "INSTR(argument, '{marker}') > 0) GROUP BY thread_id"));
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kMarkedRuns + 1));
+  std::map<std::string, int> shapes;  // "commands deletes" -> connections
+  std::string plainShape;
+  for (const std::string& row : rows) {
+    const size_t space = row.find(' ');
+    const std::string shape = row.substr(space + 1);
+    if (row.substr(0, space) == std::to_string(plainThread)) {
+      plainShape = shape;
+    } else {
+      ++shapes[shape];
+    }
+  }
+  ASSERT_EQ(plainShape, "4 0");  // Connect, SET AUTOCOMMIT = 0, the statement, COMMIT
+  EXPECT_EQ(shapes, (std::map<std::string, int>{{"5 0", kMarkedRuns}}));
+  EXPECT_EQ(QueriesOf(ToolThread(), kStatement),
+            (std::vector<std::string>{kAutocommitOff, "{insert}", "{statement}", "COMMIT"}));
+  EXPECT_EQ(admin_.Value(Sql("SELECT COUNT(*) FROM {o} WHERE run_id = 'old'")), "1");
+  EXPECT_EQ(MarkerRows(), kMarkedRuns + 1);
+}
+
+// veldrano-admin purge-outcomes deletes every marker older than the retention, in batches of
+// 10,000 rows each committed on its own, and says how many.
+TEST_F(TransactionEndTest, PurgeOutcomesDeletesOldMarkersInBatches) {
+  ASSERT_NO_FATAL_FAILURE(CreateMarkerTable());
+  ASSERT_EQ(admin_.Execute(Sql("INSERT INTO {o} SELECT CONCAT('old', seq), NOW() - INTERVAL "
+                               "(8 + seq % 100) DAY FROM seq_1_to_25000")),
+            0u);
+  ASSERT_EQ(admin_.Execute(Sql("INSERT INTO {o} VALUES ('kept', NOW() - INTERVAL 6 DAY), "
+                               "('new', NOW())")),
+            0u);
+  const ToolRun run = RunPurge("outcome-table = {o}\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, Sql("deleted 25000 outcome marker(s) older than 7 day(s) from `DEVAZOVI`.`" +
+                         name_ + "_o`\n"));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(admin_.Value(Sql("SELECT GROUP_CONCAT(run_id ORDER BY run_id) FROM {o}")), "kept,new");
+
+  const std::string batch = "DELETE FROM `DEVAZOVI`.`" + name_ +
+                            "_o` WHERE created < NOW() - INTERVAL 7 DAY ORDER BY created "
+                            "LIMIT 10000";
+  const uint64_t thread = test_support::FindLoggedThread(&admin_, batch);
+  ASSERT_NE(thread, 0u);
+  EXPECT_EQ(test_support::LoggedQueries(&admin_, thread),
+            (std::vector<std::string>{kAutocommitOff, batch, "COMMIT", batch, "COMMIT", batch,
+                                      "COMMIT"}));
+
+  // `outcome-retention` sets the age; nothing left to delete is no failure.
+  const ToolRun again = RunPurge("outcome-table = {o}\noutcome-retention = 5\n");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out, Sql("deleted 1 outcome marker(s) older than 5 day(s) from `DEVAZOVI`.`" +
+                           name_ + "_o`\n"));
+  EXPECT_EQ(admin_.Value(Sql("SELECT GROUP_CONCAT(run_id) FROM {o}")), "new");
+}
+
+// purge-outcomes fails with exit 1 and the reason when there is nothing it can delete from.
+TEST_F(TransactionEndTest, PurgeOutcomesFailures) {
+  struct Case {
+    const char* name;
+    const char* toolOptions;
+    const char* password;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"no outcome-table", "", test_support::kTestPassword, "",
+       "veldrano-admin: purge-outcomes: no outcome-table is set in the option files\n"},
+      {"no such table", "outcome-table = {o}\n", test_support::kTestPassword,
+       Sql("deleted 0 outcome marker(s) older than 7 day(s) from `DEVAZOVI`.`" + name_ + "_o`\n"),
+       Sql("veldrano-admin: purge-outcomes: deleting from `DEVAZOVI`.`" + name_ +
+           "_o` failed: 1146 (Table '{o}' doesn't exist)\n")},
+      {"refused login", "outcome-table = {o}\n", "wrong", "",
+       "veldrano-admin: purge-outcomes: cannot connect: dbConnect_Status: 1045 (Access denied "
+       "for user 'veldrano'@'127.0.0.1' (using password: YES))\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = RunPurge(c.toolOptions, c.password);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 // Without automatic commit off the statement would commit by itself, and a failed COMMIT could

@@ -53,6 +53,8 @@ std::string Describe(const ClientConfiguration& c) {
     add("outcome-deadline=" + std::to_string(c.outcomeDeadlineSeconds));
   if (c.outcomeRetentionDays != 7)
     add("outcome-retention=" + std::to_string(c.outcomeRetentionDays));
+  if (c.outcomePurge)
+    add("outcome-purge=on");
   return text;
 }
 
@@ -148,16 +150,19 @@ TEST(LoadClientConfiguration, Cases) {
         "0 to 4294967295; ignored"}},
       {"outcome markers",
        "[client]\noutcome-table=x\n[veldrano]\noutcome-table=outcomes\n"
-       "outcome_table=Db_1.run$Outcome_2\noutcome-deadline=3600\noutcome-retention=1\n",
+       "outcome_table=Db_1.run$Outcome_2\noutcome-deadline=3600\noutcome-retention=1\n"
+       "outcome-purge=On\n",
        {},
-       "outcome-table=Db_1.run$Outcome_2 outcome-deadline=3600 outcome-retention=1",
+       "outcome-table=Db_1.run$Outcome_2 outcome-deadline=3600 outcome-retention=1 "
+       "outcome-purge=on",
        {"veldrano: option 'outcome-table' in [client] (my.cnf:2) ignored: the tool reads it from "
         "[veldrano] only"}},
       {"outcome keys: names that are not plain identifiers and numbers out of range",
        "[veldrano]\noutcome-table=outcomes\noutcome-table=a.b.c\noutcome-table=.t\n"
        "outcome-table=t.\noutcome-table=`t`\noutcome-table=t;DROP TABLE x\noutcome-table=\n"
        "outcome-table=t\xc3\xa4\noutcome-deadline=0\noutcome-deadline=3601\n"
-       "outcome-retention=0\noutcome-retention=3651\n",
+       "outcome-retention=0\noutcome-retention=3651\noutcome-purge=on\noutcome-purge=1\n"
+       "outcome-purge=OFF\noutcome-purge=yes\n",
        {},
        "outcome-table=outcomes",
        {"veldrano: invalid value 'a.b.c' for 'outcome-table' in [veldrano] (my.cnf:3): "
@@ -181,7 +186,11 @@ TEST(LoadClientConfiguration, Cases) {
         "veldrano: invalid value '0' for 'outcome-retention' in [veldrano] (my.cnf:12): "
         "1 to 3650 days; ignored",
         "veldrano: invalid value '3651' for 'outcome-retention' in [veldrano] (my.cnf:13): "
-        "1 to 3650 days; ignored"}},
+        "1 to 3650 days; ignored",
+        "veldrano: invalid value '1' for 'outcome-purge' in [veldrano] (my.cnf:15): "
+        "on or off; ignored",
+        "veldrano: invalid value 'yes' for 'outcome-purge' in [veldrano] (my.cnf:17): "
+        "on or off; ignored"}},
       {"keys never applied: silent in the shared groups, a warning in [veldrano]",
        "[client]\nhost=db\nuser=u\npassword=pw\ndatabase=d\ndefault-character-set=latin1\n"
        "[veldrano]\nhost=db2\ndatabase=d\n",
