@@ -23,6 +23,9 @@ if(VELDRANO_HARDENING AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT VELDRANO_SA
   if(CMAKE_CXX_LINK_PIE_SUPPORTED)
     # -fPIE/-fPIC for the code and -pie for the executables (policy CMP0083, NEW since 3.14).
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    # The project's libraries are compiled as -fPIC but only ever linked into executables, where
+    # nothing can interpose their functions: let the compiler inline and call them directly.
+    add_compile_options("$<${veldrano_optimised}:-fno-semantic-interposition>")
   else()
     message(WARNING "The linker makes no position-independent executables: ${veldrano_pie_message}")
   endif()

@@ -39,6 +39,9 @@ TEST(Executable, OnlyARunThatConnectsStartsTheClientLibrary) {
   if (VELDRANO_SANITIZED) {
     GTEST_SKIP() << "the sanitizer runtime must be loaded first: no library can be preloaded";
   }
+  if (VELDRANO_STATIC_CLIENT) {
+    GTEST_SKIP() << "the client library is linked in: a preloaded library cannot see it start";
+  }
   ScratchDir dir;
   dir.Write("KD.INI", SettingsFileText("127.0.0.1", "someone", "secret", "MYSQL"));
   dir.Write("EMPTY.INI", SettingsFileText("127.0.0.1", "", "secret", "MYSQL"));
