@@ -305,6 +305,16 @@ class ClusterTest : public ::testing::Test {
 
 // Whether `out` is what a run that ended 4 prints when its transaction was rolled back in a
 // conflict: at the statement or at the COMMIT.
+// A run that ends 58 writes nothing to standard error; any other run writes one line saying why.
+void ExpectReasonOnlyWhenNotCommitted(const ToolRun& run) {
+  if (run.exitCode == kCommitted) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    EXPECT_TRUE(run.err.starts_with("veldrano: ") && run.err.find('\n') == run.err.size() - 1)
+        << run.err;
+  }
+}
+
 bool IsConflictReport(const std::string& out) {
   return out == "dbUpdate_Status: 1213\n" || out == "dbCommit_Status: 1213\n";
 }
@@ -334,7 +344,7 @@ TEST_F(ClusterTest, ConcurrentIncrementsThroughEveryNode) {
     ASSERT_EQ(load.runs.size(), static_cast<size_t>(kRuns));
     for (const LoadRun& run : load.runs) {
       SCOPED_TRACE("run " + std::to_string(run.id) + " on node " + std::to_string(run.node));
-      EXPECT_EQ(run.result.err, "");
+      ExpectReasonOnlyWhenNotCommitted(run.result);
       if (run.result.exitCode == kStatementFailed) {
         EXPECT_TRUE(IsConflictReport(run.result.out)) << run.result.out;
       } else {
@@ -378,7 +388,7 @@ TEST_F(ClusterTest, NodeKilledDuringTheLoadAndRestarted) {
 
   for (const LoadRun& run : load.runs) {
     SCOPED_TRACE("run " + std::to_string(run.id) + " on node " + std::to_string(run.node));
-    EXPECT_EQ(run.result.err, "");
+    ExpectReasonOnlyWhenNotCommitted(run.result);
     switch (run.result.exitCode) {
       case kCommitted:
         EXPECT_EQ(run.result.out, "");
@@ -503,20 +513,17 @@ TEST_F(ClusterTest, NodeKilledBehindTheBalancerWithOutcomeMarkers) {
         << "exit " << exitCode << ": " << run.result.out << run.result.err;
     if (exitCode == kCommitted) {
       EXPECT_EQ(run.result.out, "");
-      EXPECT_EQ(run.result.err, "");
       if (run.startedS > killedAt &&
           (firstCommitAfterKill == 0 || run.endedS < firstCommitAfterKill))
         firstCommitAfterKill = run.endedS;
-    } else if (!run.result.err.empty()) {
-      // A marker that could not be written, the node lost under it: nothing was committed.
-      EXPECT_TRUE(run.result.err.starts_with("veldrano: cannot write the outcome marker"))
-          << run.result.err;
     }
+    // A failed run names its reason, e.g. a marker that could not be written because the node
+    // was lost under it; nothing of such a run was committed.
+    ExpectReasonOnlyWhenNotCommitted(run.result);
     longestRun = std::max(longestRun, run.endedS - run.startedS);
     std::string out = run.result.out;
     std::replace(out.begin(), out.end(), '\n', ' ');
-    ++outcomes["exit " + std::to_string(exitCode) + (out.empty() ? "" : ": ") + out +
-               (run.result.err.empty() ? "" : "(and a line on standard error)")];
+    ++outcomes["exit " + std::to_string(exitCode) + (out.empty() ? "" : ": ") + out];
   }
   EXPECT_EQ(CheckEveryNodeHoldsTheCommittedRuns(load), 0);
 
@@ -599,7 +606,7 @@ TEST_F(ClusterTest, LostCommitSettledOnTheCluster) {
     proxy.Stop();
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "");
+    ExpectReasonOnlyWhenNotCommitted(run);
     EXPECT_EQ(proxy.cuts(), 1);
     if (run.exitCode == kCommitted)
       committed.push_back(i + 1);
@@ -630,7 +637,7 @@ TEST_F(ClusterTest, NodeWithoutQuorumRefusesTheRun) {
   const ToolRun alone = RunVeldrano(1, 1);
   EXPECT_EQ(alone.exitCode, kStatementFailed);
   EXPECT_EQ(alone.out, "dbUpdate_Status: 1047\n");
-  EXPECT_EQ(alone.err, "");
+  EXPECT_TRUE(alone.err.starts_with("veldrano: the statement failed: ")) << alone.err;
   const ToolRun killed = RunVeldrano(2, 2);
   EXPECT_EQ(killed.exitCode, kConnectFailed);
   EXPECT_TRUE(killed.out.starts_with("dbConnect_Status: ")) << killed.out;
