@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <optional>
 #include <string>
 
 #include "db/client_handles.h"
@@ -21,8 +20,8 @@ namespace veldrano {
 namespace {
 
 // Connects, reads the statement, prepares it and ends the transaction, printing the console lines
-// of each step as the plan says (and on `errors` why the tool itself refused a login). Returns the
-// exit code and leaves what the run log needs in *record.
+// of each step as the plan says. Returns the exit code, leaves what the run log needs in *record
+// and, for a run that does not end 58, the reason line's text in *reason.
 int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunTrace* trace,
                 RunRecord* record, std::string* reason) {
   const bool debug = plan->commandLine.DebugMode;
@@ -51,8 +50,7 @@ int ExecutePlan(RunPlan* plan, std::FILE* console, std::FILE* errors, RunTrace* 
   }
   // The client library (and the TLS library with it) starts only for a run that connects, and
   // ends after the last connection is closed.
-  std::optional<ClientLibrary> clientLibrary;
-  clientLibrary.emplace();
+  const ClientLibrary clientLibrary;
   DatabaseSession session;
   if (trace->on()) {
     session.observer = trace;
