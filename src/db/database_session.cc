@@ -153,7 +153,6 @@ void dbClose(DatabaseSession* session) {
   session->connection.reset();
 }
 
-
 UpdateResult JudgeAffectedRows(uint64_t affectedRows) {
   if (affectedRows == 0) {
     return UpdateResult::kNoRowChanged;

@@ -107,7 +107,6 @@ DbResult dbRollback(DatabaseSession* session);
 // Closes the connection, if any, telling the server that the client is done.
 void dbClose(DatabaseSession* session);
 
-
 // For src/db's own units: takes the connection's last error into session->problem and returns
 // kFailed.
 // REQUIRES: session->connection is set.
