@@ -2,6 +2,7 @@
 
 #include <mysql.h>
 
+#include <functional>
 #include <string>
 
 namespace veldrano {
@@ -18,6 +19,28 @@ std::string Column(MYSQL_RES* result, MYSQL_ROW row, std::string_view name) {
     }
   }
   return "";
+}
+
+// Runs `text` and hands each row of its first result to `onRow`; further results are read and
+// dropped so that the connection stays usable.
+DbResult QueryRows(DatabaseSession* session, std::string_view text,
+                   const std::function<void(MYSQL_RES*, MYSQL_ROW)>& onRow) {
+  MYSQL* connection = session->connection.get();
+  if (mysql_real_query(connection, text.data(), text.size()) != 0) {
+    return dbCaptureError(session);
+  }
+  const ResultHandle result(mysql_store_result(connection));
+  if (result == nullptr) {
+    return mysql_errno(connection) != 0 ? dbCaptureError(session) : DbResult::kOk;
+  }
+  while (const MYSQL_ROW row = mysql_fetch_row(result.get())) {
+    onRow(result.get(), row);
+  }
+  while (mysql_next_result(connection) == 0) {
+    const ResultHandle further(mysql_store_result(connection));
+  }
+  session->problem = {};
+  return DbResult::kOk;
 }
 
 // A text the library owns, or "".
@@ -68,47 +91,19 @@ DbResult dbDescribeSession(DatabaseSession* session, SessionReport* report) {
 DbResult dbExplain(DatabaseSession* session, std::string_view statement,
                    std::vector<PlanRow>* plan) {
   plan->clear();
-  MYSQL* connection = session->connection.get();
-  const std::string text = "EXPLAIN " + std::string(statement);
-  if (mysql_real_query(connection, text.data(), text.size()) != 0) {
-    return dbCaptureError(session);
-  }
-  const ResultHandle result(mysql_store_result(connection));
-  if (result == nullptr) {
-    return mysql_errno(connection) != 0 ? dbCaptureError(session) : DbResult::kOk;
-  }
-  while (const MYSQL_ROW row = mysql_fetch_row(result.get())) {
-    plan->push_back(PlanRow{Column(result.get(), row, "table"), Column(result.get(), row, "type"),
-                            Column(result.get(), row, "rows")});
-  }
-  // EXPLAIN sends one result; read any further ones so the connection stays usable.
-  while (mysql_next_result(connection) == 0) {
-    const ResultHandle further(mysql_store_result(connection));
-  }
-  session->problem = {};
-  return DbResult::kOk;
+  return QueryRows(
+      session, "EXPLAIN " + std::string(statement), [plan](MYSQL_RES* result, MYSQL_ROW row) {
+        plan->push_back(PlanRow{Column(result, row, "table"), Column(result, row, "type"),
+                                Column(result, row, "rows")});
+      });
 }
 
 DbResult dbQueryColumn(DatabaseSession* session, std::string_view text,
                        std::vector<std::string>* values) {
   values->clear();
-  MYSQL* connection = session->connection.get();
-  if (mysql_real_query(connection, text.data(), text.size()) != 0) {
-    return dbCaptureError(session);
-  }
-  const ResultHandle result(mysql_store_result(connection));
-  if (result == nullptr) {
-    return mysql_errno(connection) != 0 ? dbCaptureError(session) : DbResult::kOk;
-  }
-  while (const MYSQL_ROW row = mysql_fetch_row(result.get())) {
-    values->push_back(row[0] != nullptr ? std::string(row[0], mysql_fetch_lengths(result.get())[0])
-                                        : "");
-  }
-  while (mysql_next_result(connection) == 0) {
-    const ResultHandle further(mysql_store_result(connection));
-  }
-  session->problem = {};
-  return DbResult::kOk;
+  return QueryRows(session, text, [values](MYSQL_RES* result, MYSQL_ROW row) {
+    values->push_back(row[0] != nullptr ? std::string(row[0], mysql_fetch_lengths(result)[0]) : "");
+  });
 }
 
 }  // namespace veldrano
