@@ -201,6 +201,17 @@ class ClusterTest : public ::testing::Test {
 
   // Runs `veldrano BUMP KD.INI id` against node `number`, or through the balancer for 0 (with
   // the option file balancer.cnf).
+  // The table of outcome markers of this test, DEVAZOVI.outcomes_<tag>, created through node 1.
+  void CreateOutcomeTable() {
+    TestClient admin;
+    ASSERT_EQ(cluster_.ConnectSynced(1, &admin), 0u);
+    ASSERT_EQ(admin.Execute("CREATE TABLE DEVAZOVI.outcomes_" + tag_ +
+                            " (run_id CHAR(32) CHARACTER SET ascii NOT NULL PRIMARY KEY, created "
+                            "TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP, KEY (created)) "
+                            "ENGINE = InnoDB"),
+              0u);
+  }
+
   ToolRun RunVeldrano(int number, int id) const {
     const std::string optionFile =
         number == 0 ? "/balancer.cnf" : "/node" + std::to_string(number) + ".cnf";
@@ -448,15 +459,7 @@ TEST_F(ClusterTest, NodeKilledBehindTheBalancerWithOutcomeMarkers) {
   constexpr auto kRunsAfterRestart = std::chrono::seconds(3);
   ASSERT_NE(cluster_.balancerPort(), 0u) << "the fixture started no balancer";
   ASSERT_NO_FATAL_FAILURE(PrepareTarget(kLoops * kMaxRunsPerLoop));
-  {
-    TestClient admin;
-    ASSERT_EQ(cluster_.ConnectSynced(1, &admin), 0u);
-    ASSERT_EQ(admin.Execute("CREATE TABLE DEVAZOVI.outcomes_" + tag_ +
-                            " (run_id CHAR(32) CHARACTER SET ascii NOT NULL PRIMARY KEY, created "
-                            "TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP, KEY (created)) "
-                            "ENGINE = InnoDB"),
-              0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(CreateOutcomeTable());
   const std::string runLog = dir_.path() + "/runs.log";
   dir_.Write("balancer.cnf", "[veldrano]\nport = " + std::to_string(cluster_.balancerPort()) +
                                  "\noutcome-table = DEVAZOVI.outcomes_" + tag_ +
@@ -578,15 +581,7 @@ TEST_F(ClusterTest, LostCommitSettledOnTheCluster) {
   constexpr int kCases = static_cast<int>(std::size(cases));
   ASSERT_NE(cluster_.balancerPort(), 0u) << "the fixture started no balancer";
   ASSERT_NO_FATAL_FAILURE(PrepareTarget(kCases));
-  {
-    TestClient admin;
-    ASSERT_EQ(cluster_.ConnectSynced(1, &admin), 0u);
-    ASSERT_EQ(admin.Execute("CREATE TABLE DEVAZOVI.outcomes_" + tag_ +
-                            " (run_id CHAR(32) CHARACTER SET ascii NOT NULL PRIMARY KEY, created "
-                            "TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP, KEY (created)) "
-                            "ENGINE = InnoDB"),
-              0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(CreateOutcomeTable());
   std::vector<int> committed;
   for (int i = 0; i < kCases; ++i) {
     const Case& c = cases[i];
